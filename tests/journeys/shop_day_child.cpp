@@ -174,15 +174,15 @@ private:
     QString m_keyStep; // the step under way when the key waiting for its paint was pressed
 };
 
-// Waits for the condition with the event loop running, polled every millisecond (no sleeping
-// in between, so that the pulse measures the program and not the wait).
-bool waitUntil(const std::function<bool()> &ready, int timeoutMs)
+// Waits for the condition with the event loop running, polled every millisecond unless told
+// (no sleeping in between, so that the pulse measures the program and not the wait).
+bool waitUntil(const std::function<bool()> &ready, int timeoutMs, int pollMs = 1)
 {
     if (ready())
         return true;
     QEventLoop loop;
     QTimer poll;
-    poll.setInterval(1);
+    poll.setInterval(pollMs);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (ready())
             loop.quit();
@@ -926,7 +926,9 @@ int main(int argc, char **argv)
         return hasLocalDatabase() && localDatabase().rowsWaitingToBeSent() == 0
             && !offlineSyncRunning();
     };
-    const bool drained = waitUntil(settled, 180000);
+    // Asked of the database a few times a second, not at every turn: the question is the day's
+    // own, and its queries would be timed as the program's.
+    const bool drained = waitUntil(settled, 180000, 100);
     figures.write({u"rss"_s, residentMiB()});
     // What the device's own copy says each customer owes, once the customers' pane has read
     // the customers again (the list the cashier looks at).
@@ -938,7 +940,7 @@ int main(int argc, char **argv)
                     return true;
             return false;
         }, 20000);
-    (void)waitUntil(settled, 10000);
+    (void)waitUntil(settled, 10000, 100);
     for (auto it = cashier.accounts().cbegin(); it != cashier.accounts().cend(); ++it) {
         const ApiResult<Customer> copy = CustomersLocalService().get(it.key());
         const Account account = copy.data() ? copy.data()->account : Account();
