@@ -638,8 +638,10 @@ QCoro::Task<void> ProductCatalog::prepareList(ProductListFilter f, SortFieldName
         // Valid while the generation stays: the catalogue moves its entries only in a change.
         const QList<const CatalogueEntry *> rows = catalog.matching(f, showNegative,
                                                                     groupCategories);
-        QFuture<QList<qsizetype>> sorting = QtConcurrent::run(
-            &workerThreads(), [keys = sortKeysOf(rows, sort)]() mutable { return sortedOrder(std::move(keys)); });
+        QFuture<QList<qsizetype>> sorting
+            = QtConcurrent::run(&workerThreads(), [keys = sortKeysOf(rows, sort)]() mutable {
+                  return sortedOrder(std::move(keys));
+              });
         const QList<qsizetype> order = co_await sorting;
         CatalogueState &s = state();
         if (s.generation == generation) {
