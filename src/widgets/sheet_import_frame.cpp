@@ -171,7 +171,8 @@ void SheetImportFrame::showTable(const SheetTable &table,
     // still for a fifth of a second per 100 000 rows; the grid shows them when they are ready,
     // unless another table was shown meanwhile.
     whenReady(this,
-              QtConcurrent::run(&workerThreads(), [cells = table.rows, fields] { return sheetGridRows(cells, fields); }),
+              QtConcurrent::run(&workerThreads(),
+                                [cells = table.rows, fields] { return sheetGridRows(cells, fields); }),
               [this, generation, columns, show](const QList<GridRowData> &rows) {
                   if (m_showGeneration == generation)
                       show(columns, rows);
