@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <chrono>
@@ -673,11 +674,57 @@ void LocalDatabase::checkpointLog()
     }
     // Passive: copies what no reader still needs and never makes the writer wait. Inside a
     // transaction of the interface thread it does nothing, and the next commit asks again.
+    int logFrames = 0, copiedFrames = 0;
     const int rc = sqlite3_wal_checkpoint_v2(m_db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                             nullptr, nullptr);
+                                             &logFrames, &copiedFrames);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
         logError(u"The local database's log could not be copied into it: %1"_s.arg(
             QString::fromUtf8(sqlite3_errstr(rc))));
+    if (rc == SQLITE_OK && logFrames > 0 && copiedFrames == logFrames)
+        restartLog();
+}
+
+void LocalDatabase::restartLog()
+{
+    // Once the whole log is in the file, the next commit starts the log over and syncs its new
+    // header, a cache page's commit too, which skips its own flush: 60 ms of the interface
+    // thread on a busy disk. A commit of a value unchanged does that here instead, unless
+    // another thread has a transaction or a statement under way on the connection.
+    sqlite3 *db = m_db->handle();
+    sqlite3_mutex *mutex = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(mutex);
+    const auto leave = qScopeGuard([mutex] { sqlite3_mutex_leave(mutex); });
+    if (!sqlite3_get_autocommit(db))
+        return;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s))
+            return;
+    }
+    const auto number = [db](const char *sql) {
+        sqlite3_stmt *s = nullptr;
+        int value = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            value = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return value;
+    };
+    const int version = number("PRAGMA user_version");
+    const int synchronous = number("PRAGMA synchronous");
+    if (version < 0 || synchronous < 0)
+        return;
+    // Nothing new to make durable: only the header's own sync is wanted.
+    const QByteArray sql
+        = "PRAGMA synchronous=NORMAL; PRAGMA user_version=" + QByteArray::number(version)
+        + "; PRAGMA synchronous=" + QByteArray::number(synchronous) + ";";
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        logError(u"The local database's log could not be started over: %1"_s.arg(
+            QString::fromUtf8(error ? error : sqlite3_errmsg(db))));
+        sqlite3_exec(db, ("PRAGMA synchronous=" + QByteArray::number(synchronous)).constData(),
+                     nullptr, nullptr, nullptr);
+    }
+    sqlite3_free(error);
 }
 
 void LocalDatabase::write(const std::function<void()> &work)

@@ -202,6 +202,7 @@ private:
     void afterCommit();
     void logGrew(int pages);
     void checkpointLog();
+    void restartLog();
     void holdTransaction();
     void sweepCopies(CollectionStatements &st, const QSet<qint64> &keys);
     QSet<qint64> releaseCopyUses(CollectionStatements &st, qint64 owner);

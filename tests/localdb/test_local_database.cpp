@@ -21,8 +21,8 @@ using test::Row;
 
 namespace {
 
-// Counts, by thread, the syncs of database files themselves (not of their logs): in WAL mode
-// only a checkpoint syncs the file. Installed as the default file system while it lives.
+// Counts, by thread, the syncs of database files themselves (in WAL mode only a checkpoint
+// syncs the file) and of their logs. Installed as the default file system while it lives.
 class FileSyncWatch
 {
 public:
@@ -43,9 +43,13 @@ public:
     {
         s_onThisThread = 0;
         s_elsewhere = 0;
+        s_logOnThisThread = 0;
+        s_logElsewhere = 0;
     }
     int onThisThread() const { return s_onThisThread; }
     int elsewhere() const { return s_elsewhere; }
+    int logOnThisThread() const { return s_logOnThisThread; }
+    int logElsewhere() const { return s_logElsewhere; }
 
 private:
     static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags,
@@ -57,6 +61,11 @@ private:
             s_methods = *file->pMethods;
             s_methods.xSync = &sync;
             file->pMethods = &s_methods;
+        } else if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && file->pMethods) {
+            s_realLogMethods = file->pMethods;
+            s_logMethods = *file->pMethods;
+            s_logMethods.xSync = &logSync;
+            file->pMethods = &s_logMethods;
         }
         return rc;
     }
@@ -65,6 +74,11 @@ private:
         ++(QThread::currentThread() == s_interfaceThread ? s_onThisThread : s_elsewhere);
         return s_realMethods->xSync(file, flags);
     }
+    static int logSync(sqlite3_file *file, int flags)
+    {
+        ++(QThread::currentThread() == s_interfaceThread ? s_logOnThisThread : s_logElsewhere);
+        return s_realLogMethods->xSync(file, flags);
+    }
     static inline sqlite3_vfs *s_real = nullptr;
     static inline sqlite3_vfs s_vfs {};
     static inline const sqlite3_io_methods *s_realMethods = nullptr;
@@ -72,6 +86,10 @@ private:
     static inline QThread *s_interfaceThread = nullptr;
     static inline std::atomic<int> s_onThisThread {0};
     static inline std::atomic<int> s_elsewhere {0};
+    static inline const sqlite3_io_methods *s_realLogMethods = nullptr;
+    static inline sqlite3_io_methods s_logMethods {};
+    static inline std::atomic<int> s_logOnThisThread {0};
+    static inline std::atomic<int> s_logElsewhere {0};
 };
 
 } // namespace
@@ -565,6 +583,54 @@ private Q_SLOTS:
         SqliteDatabase file(QDir(dir.path()).filePath(LocalDatabase::fileName()),
                             SqliteDatabase::Mode::ReadOnly);
         QCOMPARE(file.queryText(u"SELECT count(*) FROM TestRows"_s).toInt(), batches * perBatch);
+    }
+
+    // A cache's commits skip their flush, but the first commit after a complete checkpoint
+    // starts the log over and syncs its new header (60 ms on a busy disk): that is done on the
+    // checkpoint's thread, so the writing thread syncs nothing. A cursor left open across the
+    // checkpoint keeps the log as it is, and the rows are all there after it.
+    void cacheWritesLeaveTheLogHeaderToTheCheckpoint()
+    {
+        QTemporaryDir dir;
+        FileSyncWatch watch;
+        const QString name(2000, u'x');
+        constexpr int batches = 30, perBatch = 50;
+        {
+            LocalDatabase db(dir.path(), collections());
+            Collection<Row> rows(db, u"TestRows");
+            const auto caughtUp = [&] { QTRY_VERIFY(db.checkpointDone().isFinished()); };
+            caughtUp();
+            watch.reset();
+            for (int b = 0; b < batches; ++b) {
+                caughtUp();
+                CacheWrites cache;
+                db.write([&] {
+                    for (int i = 0; i < perBatch; ++i)
+                        rows.put(Row {.id = b * perBatch + i + 1, .name = name});
+                });
+            }
+            caughtUp();
+            QCOMPARE(watch.logOnThisThread(), 0);
+            QVERIFY(watch.logElsewhere() > 0);
+
+            // A statement stepped but not finished holds a read of the log.
+            SqliteStatement open = db.connection().prepare(u"SELECT id FROM TestRows"_s);
+            QVERIFY(open.step());
+            for (int b = batches; b < batches + 10; ++b) {
+                caughtUp();
+                CacheWrites cache;
+                db.write([&] {
+                    for (int i = 0; i < perBatch; ++i)
+                        rows.put(Row {.id = b * perBatch + i + 1, .name = name});
+                });
+            }
+            caughtUp();
+            QVERIFY(open.step());
+        }
+        SqliteDatabase file(QDir(dir.path()).filePath(LocalDatabase::fileName()),
+                            SqliteDatabase::Mode::ReadOnly);
+        QCOMPARE(file.queryText(u"SELECT count(*) FROM TestRows"_s).toInt(),
+                 (batches + 10) * perBatch);
     }
 };
 
