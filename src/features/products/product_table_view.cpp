@@ -463,11 +463,17 @@ void ProductTableView::updateSome()
 {
     if (m_updating.isEmpty() || m_screen->isLoading())
         return;
-    constexpr qsizetype share = 2000;
-    const QList<qint64> ids = m_updating.first(qMin(share, m_updating.size()));
-    m_updating.remove(0, ids.size());
+    // A refresh after sign-in changes most of the catalogue: each record is built anew, so a
+    // turn takes what fits in its time (2 000 took 50 ms on a loaded machine).
+    constexpr qsizetype share = 2000, timeCheckEvery = 50;
     const ProductCatalog &catalog = m_context.scope->read(productRepositoryProvider).catalog();
-    for (const qint64 id : ids) {
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    qsizetype taken = 0;
+    while (taken < qMin(share, m_updating.size())) {
+        if (taken > 0 && taken % timeCheckEvery == 0 && sinceTurn.elapsed() >= msPerTurn)
+            break;
+        const qint64 id = m_updating.at(taken++);
         const auto at = m_loadedAt.constFind(id);
         if (at == m_loadedAt.cend())
             continue;
@@ -476,6 +482,7 @@ void ProductTableView::updateSome()
             m_changed.insert(id);
         }
     }
+    m_updating.remove(0, taken);
     patchRowsInSight();
     if (!m_updating.isEmpty())
         QTimer::singleShot(0, this, [this] { updateSome(); });

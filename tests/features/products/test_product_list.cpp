@@ -863,6 +863,40 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), 0);
     }
 
+    // A refresh that changes every loaded product is taken over several turns: each product
+    // ends with its new value, none twice or left out.
+    void refreshOfManyChangesTakesThemAll()
+    {
+        m_server.setRoad(WorkMode::Offline, true);
+        const ProductCatalog catalog;
+        catalog.clear();
+        constexpr int count = 5000;
+        QList<Product> stored;
+        for (qint64 id = 1; id <= count; ++id)
+            stored << createProductWith(id, u"p%1"_s.arg(id));
+        catalog.save(stored);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView *table
+            = fixture.show(new ProductTableView(fixture.context(), {false, {}, {}, 0, 5000}));
+        GridModel *model = table->grid()->model();
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading() && model->passingCount() == count,
+                                 20000);
+        for (Product p : std::as_const(stored)) {
+            p.value = 1000 + double(p.id);
+            catalog.put(p);
+        }
+        table->refreshValues();
+        const auto allTaken = [&] {
+            const QList<Product> &loaded = table->loadedProducts();
+            return loaded.size() == count
+                   && std::all_of(loaded.cbegin(), loaded.cend(), [](const Product &p) {
+                          return p.value == 1000 + double(p.id);
+                      });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allTaken(), 20000);
+        QCOMPARE(model->passingCount(), count);
+    }
+
     // Embedded: a read-only picker with nothing to print, export or label, whose Enter or double
     // click adds the current product and whose Arrow Up on the first row goes back to the
     // search field.
