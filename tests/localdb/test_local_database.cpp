@@ -599,32 +599,27 @@ private Q_SLOTS:
             LocalDatabase db(dir.path(), collections());
             Collection<Row> rows(db, u"TestRows");
             const auto caughtUp = [&] { QTRY_VERIFY(db.checkpointDone().isFinished()); };
+            const auto writeBatches = [&](int from, int to) {
+                for (int b = from; b < to; ++b) {
+                    caughtUp();
+                    CacheWrites cache;
+                    db.write([&] {
+                        for (int i = 0; i < perBatch; ++i)
+                            rows.put(Row {.id = b * perBatch + i + 1, .name = name});
+                    });
+                }
+                caughtUp();
+            };
             caughtUp();
             watch.reset();
-            for (int b = 0; b < batches; ++b) {
-                caughtUp();
-                CacheWrites cache;
-                db.write([&] {
-                    for (int i = 0; i < perBatch; ++i)
-                        rows.put(Row {.id = b * perBatch + i + 1, .name = name});
-                });
-            }
-            caughtUp();
+            writeBatches(0, batches);
             QCOMPARE(watch.logOnThisThread(), 0);
             QVERIFY(watch.logElsewhere() > 0);
 
             // A statement stepped but not finished holds a read of the log.
             SqliteStatement open = db.connection().prepare(u"SELECT id FROM TestRows"_s);
             QVERIFY(open.step());
-            for (int b = batches; b < batches + 10; ++b) {
-                caughtUp();
-                CacheWrites cache;
-                db.write([&] {
-                    for (int i = 0; i < perBatch; ++i)
-                        rows.put(Row {.id = b * perBatch + i + 1, .name = name});
-                });
-            }
-            caughtUp();
+            writeBatches(batches, batches + 10);
             QVERIFY(open.step());
         }
         SqliteDatabase file(QDir(dir.path()).filePath(LocalDatabase::fileName()),

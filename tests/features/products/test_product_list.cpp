@@ -129,6 +129,18 @@ class TestProductList : public QObject
 
     test::RepositoryFixture m_server;
 
+    // Offline, with a catalogue of products 1 … count named p1 … pN alone.
+    QList<Product> storeProducts(const ProductCatalog &catalog, qint64 count)
+    {
+        m_server.setRoad(WorkMode::Offline, true);
+        catalog.clear();
+        QList<Product> stored;
+        for (qint64 id = 1; id <= count; ++id)
+            stored << createProductWith(id, u"p%1"_s.arg(id));
+        catalog.save(stored);
+        return stored;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -833,13 +845,8 @@ private Q_SLOTS:
     // pane keeps its rows, patches the changed one and takes the new ones at its end.
     void refreshBeyondTheNotesKeepsTheRows()
     {
-        m_server.setRoad(WorkMode::Offline, true);
         const ProductCatalog catalog;
-        catalog.clear();
-        QList<Product> stored;
-        for (qint64 id = 1; id <= 200; ++id)
-            stored << createProductWith(id, u"p%1"_s.arg(id));
-        catalog.save(stored);
+        const QList<Product> stored = storeProducts(catalog, 200);
         test::FeatureFixture fixture(servicesFor(manager()));
         ProductTableView *table
             = fixture.show(new ProductTableView(fixture.context(), {false, {}, {}, 0, 5000}));
@@ -867,14 +874,9 @@ private Q_SLOTS:
     // ends with its new value, none twice or left out.
     void refreshOfManyChangesTakesThemAll()
     {
-        m_server.setRoad(WorkMode::Offline, true);
         const ProductCatalog catalog;
-        catalog.clear();
         constexpr int count = 5000;
-        QList<Product> stored;
-        for (qint64 id = 1; id <= count; ++id)
-            stored << createProductWith(id, u"p%1"_s.arg(id));
-        catalog.save(stored);
+        const QList<Product> stored = storeProducts(catalog, count);
         test::FeatureFixture fixture(servicesFor(manager()));
         ProductTableView *table
             = fixture.show(new ProductTableView(fixture.context(), {false, {}, {}, 0, 5000}));
@@ -954,16 +956,11 @@ private Q_SLOTS:
     // thread and goes to the first row of what was typed.
     void enterAfterTypingMatchesOnce()
     {
-        m_server.setRoad(WorkMode::Offline, true);
         const ProductCatalog catalog;
-        catalog.clear();
-        QList<Product> stored;
         // "p2000" is p2000 and p20000.
         constexpr qint64 count = 20000;
         static_assert(count >= GridModel::filterAwayFrom);
-        for (qint64 id = 1; id <= count; ++id)
-            stored << createProductWith(id, u"p%1"_s.arg(id));
-        catalog.save(stored);
+        storeProducts(catalog, count);
         test::FeatureFixture fixture(servicesFor(manager()));
         ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {true}));
         GridModel *model = table->grid()->model();
