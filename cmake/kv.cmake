@@ -185,6 +185,13 @@ function(kv_add_tests folder)
   if(ARG_PCH)
     target_include_directories(${pch} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+  # A build that only checks the sources needs no meta-object code of a test (moc's output, not
+  # ours, and nothing is linked): each test's "test_x.moc" is an empty file there, and moc does
+  # not run for the tests, a tenth of that build.
+  set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${folder}_tests_moc)
+  if(KV_CHECK_ONLY)
+    target_include_directories(${pch} PRIVATE ${moc_dir})
+  endif()
   set(targets)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
@@ -211,6 +218,11 @@ function(kv_add_tests folder)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
     if(ARG_PCH)
       target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    if(KV_CHECK_ONLY)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      file(CONFIGURE OUTPUT ${moc_dir}/${name}.moc CONTENT "// Not needed to check the test.\n")
+      target_include_directories(${target} PRIVATE ${moc_dir})
     endif()
     # The generated file that compiles the moc output is empty here (each test includes its
     # own), and loading the precompiled header would cost it more than it compiles.
