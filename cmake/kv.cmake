@@ -350,7 +350,8 @@ endfunction()
 # (the generated moc files too) is compiled with -fsyntax-only, and the links are replaced by a
 # command that does nothing. A target with the property KV_BUILD_TOOL (a program the build runs)
 # is left whole. A property of each source, not of the target, so that the precompiled headers
-# are still written; the resource files, which are data, are still compiled.
+# are still written. The resource files AUTORCC makes are compiled as before (data, a second in
+# all).
 function(kv_check_only_all)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "KV_CHECK_ONLY needs clang (-fsyntax-only with precompiled headers)")
