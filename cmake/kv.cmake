@@ -29,6 +29,13 @@ if(KV_SANITIZE)
   # keeps both, and the undefined-behaviour checks on top of the address checks doubled the code
   # g++ generates for a test, almost half of each test's compile, to watch the harness.
   set(KV_TEST_SAN_FLAGS -fsanitize=address -fno-omit-frame-pointer)
+  # And with each of those address checks a call into the sanitizer's runtime rather than the
+  # check written out at every load and store: the same checks and the same reports, a tenth
+  # less of a test's compile. (The tests' own code is the harness, where the calls cost nothing
+  # one can see; the program's code keeps the checks written out.)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KV_TEST_SAN_FLAGS --param=asan-instrumentation-with-call-threshold=0)
+  endif()
   # Line tables are all the sanitizer reports need; full debug information copied into each of
   # the hundred test programs took some 19 GB and slowed every link.
   add_compile_options(-g1)
@@ -178,6 +185,13 @@ function(kv_add_tests folder)
   if(ARG_PCH)
     target_include_directories(${pch} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+  # A build that only checks the sources needs no meta-object code of a test (moc's output, not
+  # ours, and nothing is linked): each test's "test_x.moc" is an empty file there, and moc does
+  # not run for the tests, a tenth of that build.
+  set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${folder}_tests_moc)
+  if(KV_CHECK_ONLY)
+    target_include_directories(${pch} PRIVATE ${moc_dir})
+  endif()
   set(targets)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
@@ -196,7 +210,7 @@ function(kv_add_tests folder)
       # Nothing links these objects: clang's checks are all the pass wants of a test, and its
       # code generation was a third of each compile. (A property of the source, so the test
       # keeps the flags of its folder's precompiled header.)
-      if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KV_CHECK_ONLY)
         set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
       endif()
     endif()
@@ -204,6 +218,11 @@ function(kv_add_tests folder)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
     if(ARG_PCH)
       target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    if(KV_CHECK_ONLY)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      file(CONFIGURE OUTPUT ${moc_dir}/${name}.moc CONTENT "// Not needed to check the test.\n")
+      target_include_directories(${target} PRIVATE ${moc_dir})
     endif()
     # The generated file that compiles the moc output is empty here (each test includes its
     # own), and loading the precompiled header would cost it more than it compiles.
@@ -325,4 +344,44 @@ function(kv_lead_loader_search target)
     "$<TARGET_LINKER_FILE:Qt6::Core>" "-l:libstdc++.so.6" "-l:libc.so.6"
     "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>" ${under_qt}
     "LINKER:--pop-state")
+endfunction()
+
+# kv_check_only_all(): with KV_CHECK_ONLY, every C++ source of every target of the project
+# (the generated moc files too) is compiled with -fsyntax-only, and the links are replaced by a
+# command that does nothing. A target with the property KV_BUILD_TOOL (a program the build runs)
+# is left whole. A property of each source, not of the target, so that the precompiled headers
+# are still written. The resource files AUTORCC makes are compiled as before (data, a second in
+# all).
+function(kv_check_only_all)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KV_CHECK_ONLY needs clang (-fsyntax-only with precompiled headers)")
+  endif()
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      get_target_property(tool ${target} KV_BUILD_TOOL)
+      if(tool OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(srcs ${target} SOURCES)
+      list(FILTER srcs INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        get_target_property(bin ${target} BINARY_DIR)
+        list(APPEND srcs ${bin}/${target}_autogen/mocs_compilation.cpp)
+      endif()
+      if(srcs)
+        set_source_files_properties(${srcs} TARGET_DIRECTORY ${target}
+                                    PROPERTIES COMPILE_OPTIONS -fsyntax-only)
+      endif()
+      if(NOT type STREQUAL "OBJECT_LIBRARY")
+        set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E true")
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
