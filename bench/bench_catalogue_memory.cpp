@@ -68,13 +68,6 @@ PlainProduct plainOf(const Product &p)
     return plain;
 }
 
-// What the allocator handed out and still counts as used.
-qint64 heapInUse()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
-}
-
 qint64 residentBytes()
 {
     QFile statm(u"/proc/self/statm"_s);

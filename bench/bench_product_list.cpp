@@ -8,6 +8,8 @@
 //            product is handed to the invoice, rows spread over the list; in turns with the
 //            floor, the row's product looked up by its id in a hash of the loaded products
 //            and copied ("turn_ours", "turn_floor": seconds a press)
+//   pane     the heap the table beside an invoice holds once it shows all 100 000, beyond
+//            the catalogue ("heap_per_product")
 //   labels   the PDF of 1 000 labels, beside a bare loop that draws the same codes with zint
 //            into a QPdfWriter, a row of labels a page; one after the other, then timed in
 //            turns (both within one loop, each first every other time)
@@ -62,6 +64,17 @@ void scroll(benchmark::State &state)
     perRow(state, count);
 }
 
+// Whether the table, which reads its first page a turn after it is built, comes to show all
+// `count` products.
+bool loadsAll(const ProductTableView *view, int count)
+{
+    return waitFor(
+        [view, count] {
+            return !view->screen()->isLoading() && view->grid()->model()->displayedCount() == count;
+        },
+        600'000);
+}
+
 void table(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -75,11 +88,7 @@ void table(benchmark::State &state)
         page.add(view);
         StallWatch watch; // over the load, which begins a turn after the table is built
         watch.start();
-        // The table reads its first page a turn after it is built.
-        if (!waitFor([view, count] {
-                return !view->screen()->isLoading()
-                    && view->grid()->model()->displayedCount() == count;
-            }, 600'000)) {
+        if (!loadsAll(view, count)) {
             state.SkipWithError("the table did not load every product");
             delete view;
             break;
@@ -99,6 +108,38 @@ void table(benchmark::State &state)
     state.counters["stall_ms"] = stall * 1e3;
 }
 
+// The heap the products pane beside an invoice holds once it shows all 100 000 products,
+// beyond the catalogue it reads them from: "heap_per_product" in bytes. The catalogue itself
+// holds some 1 060 a product, the same fields as a plain struct some 470 (bench_catalogue_memory).
+void paneMemory(benchmark::State &state)
+{
+    constexpr int count = 100'000;
+    storeSampleProducts(count);
+    PageScope page;
+    ProductTableOptions options;
+    options.refreshMs = 0;
+    options.embedded = true;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const qint64 before = heapInUse();
+        auto *view = new ProductTableView(page.context(), options);
+        page.add(view);
+        if (!loadsAll(view, count)) {
+            state.SkipWithError("the table did not load every product");
+            delete view;
+            break;
+        }
+        state.counters["heap_per_product"] = double(heapInUse() - before) / count;
+        state.PauseTiming();
+        delete view;
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        state.ResumeTiming();
+    }
+}
+
 void enterInTurns(benchmark::State &state)
 {
     constexpr int count = 100'000;
@@ -111,11 +152,7 @@ void enterInTurns(benchmark::State &state)
     options.addToInvoice = [&handed](const Product &p) { handed = p; };
     auto *view = new ProductTableView(page.context(), options);
     page.add(view);
-    // The table reads its first page a turn after it is built.
-    if (!waitFor([view] {
-            return !view->screen()->isLoading()
-                && view->grid()->model()->displayedCount() == count;
-        }, 600'000)) {
+    if (!loadsAll(view, count)) {
         state.SkipWithError("the table did not load every product");
         delete view;
         return;
@@ -272,6 +309,7 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(scroll)->Name("scroll20")->Apply(sizes);
 BENCHMARK(table)->Name("table1000")->Apply(sizes);
+BENCHMARK(paneMemory)->Name("pane/memory")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(enterInTurns)
     ->Name("enter100000/inTurns")
     ->UseManualTime()

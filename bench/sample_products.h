@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <malloc.h>
+
 namespace kv::bench {
 
 // The barcode of the sample product of the id: "62" and the id in ten digits.
@@ -34,6 +36,13 @@ inline Product sampleProduct(qint64 id)
     p.value = double(id % 40) + 1;
     p.units = {createProductUnit({.id = id * 2, .name = u"عدد"_s, .ratio = 1, .salePrice = 1000})};
     return p;
+}
+
+// What the allocator handed out and still counts as used, in bytes.
+inline qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 }
 
 } // namespace kv::bench

@@ -164,6 +164,8 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     m_screen->setPageLoader([this](int page) { return fetchPage(page); });
     m_screen->setRefresh([this] { refreshValues(); });
     connect(m_screen, &GridScreenController::loadStarted, this, [this] {
+        m_loadedIds.clear();
+        m_rowKept.clear();
         m_products.clear();
         m_loadedAt.clear();
         m_changed.clear();
@@ -265,7 +267,7 @@ void ProductTableView::buildMenu()
     if (!embedded)
         add(u"Barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, u"view-barcode-qr"_s, [this] {
             // The sheet gets its own copy: nothing it does reaches this list.
-            pushRoute(*m_context.router, routes::barcode, QList<Product>(m_products));
+            pushRoute(*m_context.router, routes::barcode, loadedProducts());
         });
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
         u"zoom-fit-best"_s, [this] { fitColumns(); });
@@ -379,14 +381,14 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
     rows.reserve(pageSize);
     // The loaded records join with each part; a page that fails takes its own back, as its
     // rows never reach the grid.
-    const qsizetype loadedBefore = m_products.size();
-    const auto failed = [this, loadedBefore] {
-        for (qsizetype at = loadedBefore; at < m_products.size(); ++at) {
-            const qint64 id = m_products.at(at).id;
-            if (m_loadedAt.value(id, -1) == at)
-                m_loadedAt.remove(id);
-        }
-        m_products.resize(loadedBefore);
+    const qsizetype idsBefore = m_loadedIds.size(), productsBefore = m_products.size();
+    QList<qint64> added;
+    const auto failed = [this, idsBefore, productsBefore, &added] {
+        for (const qint64 id : std::as_const(added))
+            m_loadedAt.remove(id);
+        m_loadedIds.resize(idsBefore);
+        m_rowKept.resize(size_t(idsBefore));
+        m_products.resize(productsBefore);
     };
     QElapsedTimer sinceTurn;
     sinceTurn.start();
@@ -414,9 +416,14 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
                 result.errorText().value_or(result.exception() ? QString() : u"?"_s));
         }
         for (const Product &p : *result.data()) {
-            if (!m_loadedAt.contains(p.id))
-                m_loadedAt.insert(p.id, m_products.size());
-            m_products.append(p);
+            if (!m_loadedAt.contains(p.id)) {
+                m_loadedAt.insert(p.id, fromCatalogue ? inCatalogue : m_products.size());
+                added.append(p.id);
+            }
+            m_loadedIds.append(p.id);
+            m_rowKept.push_back(!fromCatalogue);
+            if (!fromCatalogue)
+                m_products.append(p);
             rows.append(productToGridRow(p, tax));
         }
         if (result.data()->size() < part)
@@ -477,6 +484,10 @@ void ProductTableView::updateSome()
         const auto at = m_loadedAt.constFind(id);
         if (at == m_loadedAt.cend())
             continue;
+        if (*at == inCatalogue) {
+            m_changed.insert(id); // read from the catalogue when its row is patched
+            continue;
+        }
         if (std::optional<Product> p = catalog.findInCachedList(id)) {
             m_products[*at] = std::move(*p);
             m_changed.insert(id);
@@ -504,8 +515,9 @@ void ProductTableView::joinSome()
          repository.catalog().listedAmong(ids, filter, settingValues().showNegativeProduct)) {
         if (m_loadedAt.contains(p.id))
             continue; // noted more than once
-        m_loadedAt.insert(p.id, m_products.size());
-        m_products.append(p);
+        m_loadedAt.insert(p.id, inCatalogue);
+        m_loadedIds.append(p.id);
+        m_rowKept.push_back(false);
         rows.append(productToGridRow(p, tax));
     }
     m_grid->model()->appendRows(rows);
@@ -530,11 +542,13 @@ void ProductTableView::patchRowsInSight()
         // Once: what the user types into the row afterwards stays.
         if (!m_changed.remove(id))
             continue;
-        const Product &p = m_products.at(m_loadedAt.value(id));
-        if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != p.value)
-            model->setCell(r, u"value"_s, p.value, false);
-        if (gridCellNumber(model->displayedRow(r).value(u"price"_s)) != p.price)
-            model->setCell(r, u"price"_s, p.price, false);
+        const std::optional<Product> p = loadedProduct(id);
+        if (!p)
+            continue;
+        if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != p->value)
+            model->setCell(r, u"value"_s, p->value, false);
+        if (gridCellNumber(model->displayedRow(r).value(u"price"_s)) != p->price)
+            model->setCell(r, u"price"_s, p->price, false);
     }
 }
 
@@ -577,8 +591,8 @@ QCoro::Task<bool> ProductTableView::saveRow(int displayRow)
         co_return false;
     }
     if (result.data())
-        if (const auto at = m_loadedAt.constFind(result.data()->id); at != m_loadedAt.cend())
-            m_products[*at] = *result.data();
+        if (const qsizetype at = m_loadedAt.value(result.data()->id, inCatalogue); at >= 0)
+            m_products[at] = *result.data();
     showResultToast(this, Tr {u"نوێکردنەوە"_s, u"بروزرسانی"_s, u"Update"_s});
     Q_EMIT rowSaved(made.product->id);
     co_return true;
@@ -721,10 +735,39 @@ void ProductTableView::onProductResult(const ApiResult<Product> &result)
         const auto at = m_loadedAt.constFind(result.data()->id);
         if (at == m_loadedAt.cend())
             return;
-        m_products[*at].value = result.data()->value;
+        // The catalogue's rows read its record, which the change went into.
+        if (*at >= 0)
+            m_products[*at].value = result.data()->value;
         m_changed.insert(result.data()->id);
         patchRowsInSight();
     }
+}
+
+std::optional<Product> ProductTableView::loadedProduct(qint64 id) const
+{
+    const auto at = m_loadedAt.constFind(id);
+    if (at == m_loadedAt.cend())
+        return std::nullopt;
+    if (*at >= 0)
+        return m_products.at(*at);
+    return m_context.scope->read(productRepositoryProvider).catalog().findInCachedList(id);
+}
+
+QList<Product> ProductTableView::loadedProducts() const
+{
+    QList<Product> products;
+    products.reserve(m_loadedIds.size());
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    const ProductCatalog &catalog = repository.catalog();
+    qsizetype kept = 0;
+    for (qsizetype row = 0; row < m_loadedIds.size(); ++row) {
+        // The server's rows keep theirs in load order, doubles too.
+        if (m_rowKept[size_t(row)])
+            products.append(m_products.at(kept++));
+        else if (std::optional<Product> p = catalog.findInCachedList(m_loadedIds.at(row)))
+            products.append(std::move(*p));
+    }
+    return products;
 }
 
 void ProductTableView::addCurrentToInvoice()

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 namespace kv {
 
 class CommandMenu;
@@ -64,7 +67,9 @@ public:
     CommandMenu *menu() const { return m_menu; }
     GridScreenController *screen() const { return m_screen; }
     bool isLocked() const { return m_locked; }
-    const QList<Product> &loadedProducts() const { return m_products; }
+    // The products of the loaded rows, in the order loaded (the catalogue's own records for the
+    // rows it gave).
+    QList<Product> loadedProducts() const;
     // The layout key: "productList" embedded, "productListBerif" on the home page.
     QString gridKey() const;
     // The command entries by their English names, for the tests and the journeys.
@@ -124,15 +129,25 @@ private:
     CommandMenu *m_menu = nullptr;
     DataGrid *m_grid = nullptr;
     GridScreenController *m_screen = nullptr;
+    // The loaded rows' ids in the order loaded. The records of rows the catalogue gave are its
+    // own, read when one is used: a copy of each doubled the memory of a large catalogue. Only
+    // the server's rows (the Online work mode) keep theirs.
+    QList<qint64> m_loadedIds;
+    std::vector<bool> m_rowKept; // by loaded row: whether its record is the next in m_products
     QList<Product> m_products;
-    QHash<qint64, qsizetype> m_loadedAt; // id -> position in m_products
+    // id -> position in m_products, or inCatalogue.
+    QHash<qint64, qsizetype> m_loadedAt;
+    static constexpr qsizetype inCatalogue = -1;
+    // A loaded row's product as the pane knows it; none for a row not loaded.
+    std::optional<Product> loadedProduct(qint64 id) const;
     // The catalogue's change mark the patches have reached; none before the first load.
     std::optional<quint64> m_changeMark;
     // The loaded products changed since their rows were last patched: patched when seen.
     QSet<qint64> m_changed;
     // Products the catalogue took after the load, not yet among the rows.
     QList<qint64> m_joining;
-    // Loaded products the catalogue changed, not yet copied into the loaded records.
+    // Loaded products the catalogue changed, not yet copied into the loaded records (or, for
+    // the catalogue's, marked for their rows in sight).
     QList<qint64> m_updating;
     QStringList m_commandNames;
     QList<std::function<void()>> m_commandActions;

@@ -829,10 +829,10 @@ private Q_SLOTS:
         QCOMPARE(started.size(), refilled ? 1 : 0);
         QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
                                      && model->passingCount() == 200, 10000);
-        const auto loaded = std::find_if(table->loadedProducts().cbegin(),
-                                         table->loadedProducts().cend(),
+        const QList<Product> products = table->loadedProducts();
+        const auto loaded = std::find_if(products.cbegin(), products.cend(),
                                          [id](const Product &p) { return p.id == id; });
-        QVERIFY(loaded != table->loadedProducts().cend());
+        QVERIFY(loaded != products.cend());
         QCOMPARE(loaded->value, 777.0);
         QCOMPARE(loaded->price, 4321.0);
         if (!inSight)
@@ -871,7 +871,7 @@ private Q_SLOTS:
     }
 
     // A refresh that changes every loaded product is taken over several turns: each product
-    // ends with its new value, none twice or left out.
+    // ends with its new value, and each row shows it once in sight, none left out.
     void refreshOfManyChangesTakesThemAll()
     {
         const ProductCatalog catalog;
@@ -897,6 +897,17 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(allTaken(), 20000);
         QCOMPARE(model->passingCount(), count);
+        QTableView *view = table->grid()->view();
+        const auto shownAnew = [&](int r) {
+            const int top = view->rowAt(0), bottom = view->rowAt(view->viewport()->height() - 1);
+            if (r < top || (bottom >= 0 && r > bottom))
+                view->scrollTo(model->index(r, 0), QAbstractItemView::PositionAtTop);
+            const GridRowData row = model->displayedRow(r);
+            return gridCellNumber(row.value(u"value"_s))
+                == 1000 + gridCellNumber(row.value(u"id"_s));
+        };
+        for (int r = 0; r < count; ++r)
+            QTRY_VERIFY2_WITH_TIMEOUT(shownAnew(r), qPrintable(QString::number(r)), 10000);
     }
 
     // Embedded: a read-only picker with nothing to print, export or label, whose Enter or double

@@ -166,7 +166,9 @@ private Q_SLOTS:
         QTimer sales;
         sales.setInterval(0);
         QObject::connect(&sales, &QTimer::timeout, &sales, [&] {
+            // As a sale moves stock: into the catalogue, then announced.
             sold.value -= 1;
+            ProductCatalog().put(sold);
             pane.fixture.scope->notifier(productResultProvider)
                 ->publish(ApiResultData<Product>(sold, ActionType::UPDATE));
         });
