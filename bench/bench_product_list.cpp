@@ -75,6 +75,26 @@ bool loadsAll(const ProductTableView *view, int count)
         600'000);
 }
 
+// The table as the pane beside an invoice, its refresh left out.
+ProductTableOptions paneBesideInvoice()
+{
+    ProductTableOptions options;
+    options.refreshMs = 0;
+    options.embedded = true;
+    return options;
+}
+
+// Deletes the table. The grid lets go of its rows on a worker: its frees are left to end
+// before the next load, whose allocations they would otherwise contend with.
+void dropTable(ProductTableView *view)
+{
+    delete view;
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 void table(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -95,13 +115,7 @@ void table(benchmark::State &state)
         }
         stall = std::max(stall, watch.stop());
         state.PauseTiming();
-        delete view;
-        // The grid lets go of its rows on a worker: its frees are left to end before the next
-        // load, whose allocations they would otherwise contend with.
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        dropTable(view);
         state.ResumeTiming();
     }
     perRow(state, count);
@@ -116,9 +130,7 @@ void paneMemory(benchmark::State &state)
     constexpr int count = 100'000;
     storeSampleProducts(count);
     PageScope page;
-    ProductTableOptions options;
-    options.refreshMs = 0;
-    options.embedded = true;
+    ProductTableOptions options = paneBesideInvoice();
     for (auto _ : state) {
         malloc_trim(0);
         const qint64 before = heapInUse();
@@ -131,11 +143,7 @@ void paneMemory(benchmark::State &state)
         }
         state.counters["heap_per_product"] = double(heapInUse() - before) / count;
         state.PauseTiming();
-        delete view;
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        dropTable(view);
         state.ResumeTiming();
     }
 }
@@ -145,9 +153,7 @@ void enterInTurns(benchmark::State &state)
     constexpr int count = 100'000;
     storeSampleProducts(count);
     PageScope page;
-    ProductTableOptions options;
-    options.refreshMs = 0;
-    options.embedded = true;
+    ProductTableOptions options = paneBesideInvoice();
     std::optional<Product> handed;
     options.addToInvoice = [&handed](const Product &p) { handed = p; };
     auto *view = new ProductTableView(page.context(), options);
