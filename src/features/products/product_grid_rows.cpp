@@ -36,6 +36,12 @@ GridRowData productToGridRow(const Product &p, double priceTax)
 {
     const double converted = amountInDefaultCurrency(p.sellCurrencyRef, p.price);
     GridRowData row;
+    // An empty text is left out: a missing cell reads, shows, filters and exports as an empty
+    // one, and a pane over a whole catalogue holds a row for each product.
+    const auto text = [&row](const QString &field, const QString &value) {
+        if (!value.isEmpty())
+            row.insert(field, value);
+    };
     row.insert(u""_s, p.id);
     row.insert(u"id"_s, p.id);
     row.insert(u"name"_s, p.name);
@@ -44,7 +50,7 @@ GridRowData productToGridRow(const Product &p, double priceTax)
     row.insert(u"taxPrice"_s, converted + converted * priceTax / 100.0);
     row.insert(u"priceBack"_s, p.priceBack);
     row.insert(u"priceWholesale"_s, p.priceWholesale);
-    row.insert(u"code"_s, p.code);
+    text(u"code"_s, p.code);
     row.insert(u"value"_s, p.value);
     row.insert(u"firstValue"_s, p.firstValue);
     row.insert(u"stock"_s, converted * p.value);
@@ -52,19 +58,19 @@ GridRowData productToGridRow(const Product &p, double priceTax)
     row.insert(u"firstPurchasePrice"_s, p.firstPurchasePrice);
     row.insert(u"stockpurchasePrice"_s, p.value * p.lastPurchasePrice);
     row.insert(u"firstPurchasePricestock"_s, p.firstValue * p.firstPurchasePrice);
-    row.insert(u"group"_s, p.category.name);
-    row.insert(u"barcode"_s, p.barcode);
+    text(u"group"_s, p.category.name);
+    text(u"barcode"_s, p.barcode);
     row.insert(u"reservedValue"_s, p.reservedValue);
     row.insert(u"curPrice"_s, p.curPrice);
     row.insert(u"curValue"_s, p.curValue);
-    row.insert(u"curExpireDate"_s, p.curExpireDate ? formatDate(*p.curExpireDate) : QString());
+    text(u"curExpireDate"_s, p.curExpireDate ? formatDate(*p.curExpireDate) : QString());
     row.insert(u"check"_s, p.check);
     row.insert(u"active"_s, p.active);
     row.insert(u"saleInApp"_s, p.saleInApp);
-    row.insert(u"brand"_s, p.brand ? p.brand->name : QString());
-    row.insert(u"property2"_s, p.property2);
-    row.insert(u"property3"_s, p.property3);
-    row.insert(u"description"_s, p.description);
+    text(u"brand"_s, p.brand ? p.brand->name : QString());
+    text(u"property2"_s, p.property2);
+    text(u"property3"_s, p.property3);
+    text(u"description"_s, p.description);
     return row;
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/button_row.h"
 #include "widgets/field_error.h"
 #include "widgets/messages.h"
+#include "widgets/sheet_exchange.h"
 #include "widgets/text_entry_dialog.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
@@ -254,6 +255,41 @@ private Q_SLOTS:
         QCOMPARE(back.product->discount, 3.0);
         QCOMPARE(back.product->property2, u"info"_s);
         QCOMPARE(back.product->units[1].salePrice, 2.0);
+    }
+
+    // A product's empty texts are cells its row leaves out: in every column, shown or not, the
+    // grid shows and the sheet exports what a row holding the empty texts does, and the row
+    // back gives the same product.
+    void emptyTextsReadAsEmptyCells()
+    {
+        Product stored = product(5, 10);
+        stored.code.clear();
+        stored.barcode.clear();
+        stored.property2.clear();
+        stored.description.clear();
+        const GridRowData row = productToGridRow(stored, 0);
+        QVERIFY(!row.contains(u"description"_s));
+        GridRowData full = row;
+        for (const QString &field : {u"code"_s, u"group"_s, u"barcode"_s, u"curExpireDate"_s,
+                                     u"brand"_s, u"property2"_s, u"property3"_s, u"description"_s})
+            if (!full.contains(field))
+                full.insert(field, QString());
+        const auto shown = [](const GridRowData &r) {
+            DataGrid grid;
+            grid.setColumns(productGridColumns(false, AppRoles::ADMIN));
+            for (int c = 0; c < grid.model()->columnCount(); ++c)
+                grid.hideColumn(c, false);
+            grid.model()->setRows({r});
+            QStringList cells;
+            for (int c = 0; c < grid.model()->columnCount(); ++c)
+                cells << grid.model()->index(0, c).data().toString();
+            return std::pair(cells, gridSheet(grid).rows);
+        };
+        QCOMPARE(shown(row), shown(full));
+        const GridRowProduct back = gridRowToProduct(row, {stored}, nullptr, false);
+        QVERIFY(back.product);
+        QCOMPARE(*back.product, *gridRowToProduct(full, {stored}, nullptr, false).product);
+        QVERIFY(back.product->description.isEmpty() && back.product->code.isEmpty());
     }
 
     void rowRefused_data()
