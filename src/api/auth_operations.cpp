@@ -299,14 +299,15 @@ QCoro::Task<ApiResult<QList<Access>>> repoListAccesses(ListQueryArgs args)
         [] { return accessesFromServer(); });
 }
 
-QCoro::Task<ApiResult<QString>> loadAccessRights()
+QCoro::Task<ApiResult<QString>> loadAccessRights(bool keepInForce)
 {
     ListQueryArgs args(allRecordsTake);
     args.page = 1;
     QCoro::Task<ApiResult<QList<Access>>> task = repoListAccesses(args);
     const ApiResult<QList<Access>> rows = co_await task;
     if (!apiResultHasNoError(rows)) {
-        denyAllAccess();
+        if (!keepInForce || accessRightsState() != AccessRightsState::Loaded)
+            denyAllAccess();
         if (rows.exception())
             co_return ApiResultError<QString>(*rows.exception());
         co_return ApiResultFailure<QString>(rows.errorText().value_or(QString()));

@@ -54,8 +54,10 @@ QCoro::Task<ApiResult<Profile>> repoUpdateProfile(Profile profile);
 // Offline the stored rows; online the server's, a non-empty list also stored locally.
 QCoro::Task<ApiResult<QList<Access>>> repoListAccesses(ListQueryArgs args);
 // Every row into the rights table, over the defaults. A failed load refuses every right the
-// table would have decided and ends in that failure.
-QCoro::Task<ApiResult<QString>> loadAccessRights();
+// table would have decided and ends in that failure; a read again within a session
+// (`keepInForce`) that fails keeps the table in force, so that a cashier whose line drops as
+// the session is read anew can still save.
+QCoro::Task<ApiResult<QString>> loadAccessRights(bool keepInForce = false);
 // Online only: rights are never raised without the server. The answer is mirrored.
 QCoro::Task<ApiResult<Access>> repoUpdateAccess(Access row);
 

@@ -343,12 +343,16 @@ QCoro::Task<QString> readSettingValue(SettingSource source, QString name, QStrin
     co_return fallback;
 }
 
-QCoro::Task<void> loadServerSettings(SettingSource source)
+QCoro::Task<void> loadServerSettings(SettingSource source, bool keepInForce)
 {
     if (!source.allRows)
         source.allRows = repositorySettingSource().allRows;
     QCoro::Task<ApiResult<QList<Setting>>> read = source.allRows();
     const ApiResult<QList<Setting>> rows = co_await read;
+    if (!apiResultHasNoError(rows) && keepInForce) {
+        logError(u"The setting rows could not be read again; the last ones stay"_s);
+        co_return;
+    }
     if (!apiResultHasNoError(rows))
         logError(u"The setting rows could not be read; the defaults apply"_s);
     ServerSettings settings = parseServerSettings(

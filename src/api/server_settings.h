@@ -127,7 +127,9 @@ QCoro::Task<QString> readSettingValue(SettingSource source, QString name, QStrin
 
 // Reads every row and sets serverSettings(); no rows (no server, an error, a page that
 // failed: a part of the rows would mix the server's values with unseen defaults) give the
-// defaults.
-QCoro::Task<void> loadServerSettings(SettingSource source);
+// defaults. A read again within a session (`keepInForce`) that fails leaves the settings in force:
+// the line dropping again as the session is read anew must not change the tax or the rules of
+// the invoices being made.
+QCoro::Task<void> loadServerSettings(SettingSource source, bool keepInForce = false);
 
 } // namespace kv

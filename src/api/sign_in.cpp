@@ -4,6 +4,7 @@
 #include "api/api_environment.h"
 #include "api/auth_operations.h"
 #include "api/connection_health.h"
+#include "api/error_decoding.h"
 #include "api/graphql_clients.h"
 #include "api/graphql_runner.h"
 #include "localdb/local_database.h"
@@ -152,13 +153,14 @@ QCoro::Task<qint64> defaultCurrencyIdAfter(QCoro::Task<void> settings)
 }
 
 // Waits for the loads started together; a failure of the rights or of the currencies is the
-// sign-in's.
-QCoro::Task<ApiResult<QString>> loadSessionData()
+// sign-in's. Read again within a session in force (`again`), a load that fails leaves what it
+// would have replaced.
+QCoro::Task<ApiResult<QString>> loadSessionData(bool again = false)
 {
     SignInServices &services = signInServices();
     QCoro::Task<ApiResult<Profile>> profile = loadCurrentProfile();
-    QCoro::Task<void> settings = loadServerSettings(services.settingRows);
-    QCoro::Task<ApiResult<QString>> rights = loadAccessRights();
+    QCoro::Task<void> settings = loadServerSettings(services.settingRows, again);
+    QCoro::Task<ApiResult<QString>> rights = loadAccessRights(again);
     // The currency list is asked beside the others; the table waits for the settings.
     std::optional<QCoro::Task<ApiResult<QString>>> currencies;
     if (services.loadCurrencies)
@@ -330,7 +332,10 @@ QCoro::Task<ApiResult<Token>> runSignIn(Credential credential, SignInConfirmatio
 
     applySignInSession(result.data()->accessToken, currentProfile().localeCode);
 
-    QCoro::Task<ApiResult<QString>> loads = loadSessionData();
+    // The same user signed in again on reconnecting: the session goes on whatever this read
+    // gives, so a read that fails leaves its rights and settings in force.
+    const bool again = AuthStatusNotifier::instance().isAuthenticated() && !previous.differs;
+    QCoro::Task<ApiResult<QString>> loads = loadSessionData(again);
     const ApiResult<QString> loaded = co_await loads;
     if (!apiResultHasNoError(loaded))
         co_return asTokenFailure(loaded);
@@ -390,11 +395,11 @@ QCoro::Task<void> reloadSessionFromServer()
         co_return;
     QCoro::Task<bool> keep = secretStore().write(secretTokenKey(), token.accessToken);
     co_await keep;
-    QCoro::Task<ApiResult<QString>> loads = loadSessionData();
+    QCoro::Task<ApiResult<QString>> loads = loadSessionData(true);
     const ApiResult<QString> loaded = co_await loads;
     if (!apiResultHasNoError(loaded))
         logError(u"The session data was not read again from the server: "_s
-                 + loaded.errorText().value_or(QString()));
+                 + errorMessageOf(loaded));
     applyServerSettingsToRecords();
 }
 

@@ -117,6 +117,15 @@ private:
 
     int requests(const QString &field) const { return m_peer.requestCount(field); }
 
+    // The parts of the rights table that grant the cashier's role anything.
+    static int grantedToCashier()
+    {
+        int parts = 0;
+        for (const AccessRow &row : std::as_const(accessMap()))
+            parts += row.value(AppRoles::CASHER) != 0 ? 1 : 0;
+        return parts;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -523,6 +532,60 @@ private Q_SLOTS:
             for (const QString &shape : shapes)
                 QVERIFY2(!line.contains(shape, Qt::CaseInsensitive), qPrintable(line));
         }
+    }
+
+    // Signed in, the line drops again while the session is read anew (on reconnecting, or by
+    // the automatic sign-in itself): the rights and the settings in force stay, so the
+    // cashier can still save; before, every right was refused and the settings went back to
+    // the defaults until the next sign-in.
+    void aFailedReadAgainKeepsTheSessionInForce_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("read anew, rights") << false << u"Accesses"_s;
+        QTest::newRow("read anew, settings") << false << u"Settings"_s;
+        QTest::newRow("signed in again, rights") << true << u"Accesses"_s;
+        QTest::newRow("signed in again, settings") << true << u"Settings"_s;
+    }
+    void aFailedReadAgainKeepsTheSessionInForce()
+    {
+        QFETCH(bool, automatic);
+        QFETCH(QString, failing);
+        if (automatic && !secretServiceExpected())
+            QSKIP("the automatic sign-in needs the credential store");
+        QVERIFY(apiResultHasNoError(signInAs(u"casher"_s, u"casher-pass-26"_s, agreeToAll())));
+        QVERIFY(AuthStatusNotifier::instance().isAuthenticated());
+        QVERIFY(grantedToCashier() > 0);
+        const int granted = grantedToCashier();
+        const ServerSettings before = serverSettings();
+        QCOMPARE(before.factorTax, 9.0);
+        const AccessMap rights = accessMap();
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                  {u"operation"_s, failing},
+                                                  {u"message"_s, u"line down"_s}}}});
+        if (automatic) {
+            // A sign-in whose rights cannot be read is refused; the session in force goes on.
+            QCOMPARE(QCoro::waitFor(autoSignInWithSavedSecret()),
+                     failing == u"Accesses"_s ? AutoSignInOutcome::Failed
+                                              : AutoSignInOutcome::SignedIn);
+        } else {
+            QCoro::waitFor(reloadSessionFromServer());
+        }
+        QCOMPARE(m_peer.requestCount(failing) > 0, true);
+        QCOMPARE(accessRightsState(), AccessRightsState::Loaded);
+        QCOMPARE(accessMap(), rights);
+        QCOMPARE(grantedToCashier(), granted);
+        QCOMPARE(serverSettings(), before);
+
+        // A first sign-in still refuses what it could not read.
+        Session::instance().reset();
+        AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                  {u"operation"_s, u"Accesses"_s},
+                                                  {u"message"_s, u"line down"_s}}}});
+        QVERIFY(!apiResultHasNoError(signInAs(u"casher"_s, u"casher-pass-26"_s, agreeToAll())));
+        QCOMPARE(accessRightsState(), AccessRightsState::Failed);
+        QCOMPARE(grantedToCashier(), 0);
     }
 
     void automaticSignIn()
