@@ -6,6 +6,7 @@
 #include "api/accounting_repositories.h"
 #include "api/order_repository.h"
 #include "api/repository_rule.h"
+#include "api/session.h"
 #include "api/sign_in.h"
 #include "core/language_profile.h"
 #include "api/customer_repository.h"
@@ -123,7 +124,8 @@ class TestOutageJourneys : public QObject
     {
         QVERIFY(j.click(u"destination_home"_s));
         QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
-        QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
+        // The menu's tiles come a turn after the menu.
+        QTRY_VERIFY_WITH_TIMEOUT(test::pressNewInvoiceTile(j, TransType::Sell), 5000);
         QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
         QPushButton *bar = page->header()->customerBar();
         bar->setFocus();
@@ -218,7 +220,8 @@ private Q_SLOTS:
         // picked on the customer bar by typing, a scan, F3.
         QVERIFY(j.click(u"destination_home"_s));
         QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
-        QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
+        // The menu's tiles come a turn after the menu.
+        QTRY_VERIFY_WITH_TIMEOUT(test::pressNewInvoiceTile(j, TransType::Sell), 5000);
         InvoiceFormPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
         QPushButton *bar = page->header()->customerBar();
@@ -374,6 +377,43 @@ private Q_SLOTS:
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1);
         QVERIFY(connectionState().serverReachable.value());
         QTRY_VERIFY_WITH_TIMEOUT(!isLocalId(test::desk(j).order().id), 5000);
+    }
+
+    // The line comes back for a moment: the program signs the visitor (who sells, not as a
+    // manager) in again, and the rights' read of the session anew fails. The rights of the
+    // session stay and the next sale is saved; before, every right was refused until the next
+    // sign-in, the desk hid its save and F3 did nothing.
+    void aLineBackForAMomentKeepsTheSellersRights()
+    {
+        if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("signing in again needs the saved password in the credential store");
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"visitor"_s, u"visitor-pass-26"_s, &error), qPrintable(error));
+        QCOMPARE(settingValues().workMode, int(WorkMode::Both));
+        InvoiceFormPage *page = nullptr;
+        openSaleForCab(j, page);
+        if (QTest::currentTestFailed())
+            return;
+
+        j.peer.control({{u"chaos"_s, QJsonObject {{u"drop"_s, 1.0}}}});
+        j.peer.control({{u"dropSockets"_s, true}});
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), twoChecksMs);
+        const int readsBefore = j.peer.requestCount(u"Accesses"_s);
+        j.peer.control({{u"chaos"_s, QJsonObject {{u"fail"_s, 1.0},
+                                                   {u"operations"_s, QJsonArray {u"Accesses"_s}}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value()
+                                     && j.peer.requestCount(u"Accesses"_s) > readsBefore
+                                     && !connectionState().offlineFlag.value(),
+                                 twoChecksMs);
+        QVERIFY(AuthStatusNotifier::instance().isAuthenticated());
+
+        const QString key = test::desk(j).order().idempotencyKey;
+        QVERIFY(!key.isEmpty());
+        QVERIFY(scanAndSave(j, page, u"00123"_s));
+        j.peer.control({{u"chaos"_s, QJsonValue::Null}});
+        QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, twoChecksMs);
+        QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, key), 1);
     }
 
     void credentialsChangedElsewhere()
