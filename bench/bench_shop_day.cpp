@@ -2,7 +2,9 @@
 // of 100 000 products and 2 000 customers, ten kills, a cut of 3 to 30 sales every few minutes.
 // Prints one line of figures; exits 1 on any loss, doubling, difference or waiting document,
 // or a stall of the interface thread of 50 ms or more after the first frame.
-//   bench_shop_day [sales] [kills] [cuts] [products] [customers] [seed]
+//   bench_shop_day [sales] [kills] [cuts] [products] [customers] [seed] [cut min] [cut max]
+// (a cut's length in sales, 3 to 30 unless given: cuts of one or two sales bring the line back
+// only for a moment between them)
 
 #include "../tests/journeys/shop_day.h"
 
@@ -27,8 +29,8 @@ int main(int argc, char **argv)
     options.products = arg(4, 100000);
     options.customers = arg(5, 2000);
     options.seed = quint32(arg(6, 1));
-    options.cutMinSales = 3;
-    options.cutMaxSales = 30;
+    options.cutMinSales = arg(7, 3);
+    options.cutMaxSales = arg(8, 30);
     options.timeLimitMs = 6 * 3600 * 1000;
     const test::shopday::Plan plan = test::planOf(options);
     std::printf("plan: kills %s, cuts %s\n", qPrintable(test::shopday::killsArgument(plan)),
