@@ -2,7 +2,8 @@
 // removed while the server is away: a settlement whose move to its reference was never
 // confirmed, a journal document whose create was accepted but not finished here, an invoice
 // whose acceptance was never written. At the next run the removal reaches the server, nothing
-// waits, and the server keeps nothing of the record under any reference.
+// waits, and the server keeps nothing of the record under any reference: a removed invoice's
+// goods are back in stock.
 
 #include "../support/sync_fault_plan.h"
 #include "repository_fixture.h"
@@ -72,6 +73,13 @@ class TestOfflineRemovals : public QObject
                                                       {u"message"_s, u"refused here"_s}}}});
     }
     void calm() { m_peer.control({{u"chaos"_s, QJsonValue::Null}}); }
+
+    // The product's own stock on the server.
+    double stockOnServer(qint64 product) const
+    {
+        const QList<QJsonObject> rows = rowsWith(m_peer, u"products"_s, u"id"_s, product);
+        return rows.isEmpty() ? -1.0 : rows.first().value(u"value"_s).toDouble();
+    }
 
     // The server goes away, the record is removed here in that work mode, the server comes back
     // and a run goes.
@@ -267,11 +275,16 @@ private Q_SLOTS:
         QFETCH(bool, editedHere);
         const QString tag = editedHere ? u"edited-"_s : u"held-"_s;
         m_fixture.setRoad(WorkMode::Both, true);
-        const ApiResult<Order> made
-            = QCoro::waitFor(OrderRepository().create(test::sampleInvoice(63, tag)));
+        Order sample = test::sampleInvoice(63, tag);
+        sample.items.first().productRef = 1; // a product of the server's catalogue
+        const qint64 product = sample.items.first().productRef;
+        const double quantity = sample.items.first().productQuantity.quantity;
+        const double stocked = stockOnServer(product);
+        const ApiResult<Order> made = QCoro::waitFor(OrderRepository().create(sample));
         QVERIFY(made.data());
         const Order server = *made.data();
         QVERIFY(!isLocalId(server.id));
+        QCOMPARE(stockOnServer(product), stocked - quantity);
         orders().collection().put(server); // the device's copy of it
 
         m_fixture.setRoad(WorkMode::Offline, false, SyncState::OFFLINE);
@@ -302,6 +315,9 @@ private Q_SLOTS:
         QVERIFY(!orders().get(server.id).data());
         QCOMPARE(rowsWith(m_peer, u"orders"_s, u"id"_s, server.id).size(), 0);
         QCOMPARE(rowsWith(m_peer, u"accounting.settlements"_s, u"refID"_s, server.id).size(), 0);
+        // Its goods are back in stock, and its stock-ledger lines gone.
+        QCOMPARE(rowsWith(m_peer, u"cardex"_s, u"refId"_s, server.id).size(), 0);
+        QCOMPARE(stockOnServer(product), stocked);
     }
 
     // The program is killed while its run sends the second of two invoices: the server took

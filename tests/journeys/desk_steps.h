@@ -97,6 +97,20 @@ inline bool pressNewInvoiceTile(const Journey &j, TransType kind)
     return false;
 }
 
+// A code scanned into the desk's grid, then F3: true once the one-line invoice is stored.
+inline bool scanAndSave(const Journey &j, InvoiceFormPage *page, const QString &code)
+{
+    QWidget *grid = page->itemGrid()->grid()->view();
+    grid->setFocus();
+    typeText(grid, code);
+    QTest::keyClick(grid, Qt::Key_Return);
+    if (!QTest::qWaitFor([&j] { return desk(j).order().items.size() == 1; }, 10000))
+        return false;
+    QTest::keyClick(grid, Qt::Key_F3);
+    return QTest::qWaitFor(
+        [&j] { return desk(j).order().id != 0 && !desk(j).order().change; }, 10000);
+}
+
 // The sale as the cashier makes it: new Sell invoice, customer, a scan, a product by name,
 // quantity 3 on the first line, 10 % discount.
 inline void makeTheSale(Journey &j)

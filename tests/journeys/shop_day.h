@@ -179,19 +179,27 @@ inline double serverBalance(const QJsonArray &lines, qint64 accountRef)
     return sum;
 }
 
-// Stock per product on the server: the remain of its latest stock-ledger line of the day, else
-// its own stock (what the server sells from; the seed's sample ledger is history before it).
-inline QHash<qint64, double> serverStock(const PeerServer &peer, const QSet<qint64> &before = {})
+// Stock per product on the server: the product's own stock, what the server sells from and what
+// a client reads with the product.
+inline QHash<qint64, double> serverStock(const PeerServer &peer)
 {
     QHash<qint64, double> stock;
     for (const QJsonValue &v : serverRows(peer, QStringLiteral("products")))
         stock.insert(v.toObject().value(QStringLiteral("id")).toInteger(),
                      v.toObject().value(QStringLiteral("value")).toDouble());
+    return stock;
+}
+
+// The remain of each product's latest stock-ledger line of the day (the seed's sample ledger
+// is history before it).
+inline QHash<qint64, double> ledgerRemains(const PeerServer &peer, const QSet<qint64> &before)
+{
+    QHash<qint64, double> remain;
     for (const QJsonValue &v : serverRows(peer, QStringLiteral("cardex")))
         if (!before.contains(v.toObject().value(QStringLiteral("id")).toInteger()))
-            stock.insert(v.toObject().value(QStringLiteral("productRef")).toInteger(),
-                         v.toObject().value(QStringLiteral("valueR")).toDouble());
-    return stock;
+            remain.insert(v.toObject().value(QStringLiteral("productRef")).toInteger(),
+                          v.toObject().value(QStringLiteral("valueR")).toDouble());
+    return remain;
 }
 
 inline QSet<qint64> idsOf(const QJsonArray &rows)
@@ -274,7 +282,7 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
 
     // What the day starts from.
     const QSet<qint64> openingLedger = idsOf(serverRows(peer, QStringLiteral("cardex")));
-    const QHash<qint64, double> openingStock = serverStock(peer, openingLedger);
+    const QHash<qint64, double> openingStock = serverStock(peer);
     const QJsonArray openingLines = serverRows(peer, QStringLiteral("accounting.lines"));
     QHash<qint64, qint64> accountOf; // customer → account
     for (const QJsonValue &v : serverRows(peer, QStringLiteral("customers")))
@@ -570,7 +578,7 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
                         .arg(it.key()).arg(moved).arg(it.value()));
         }
     }
-    const QHash<qint64, double> stock = serverStock(peer, openingLedger);
+    const QHash<qint64, double> stock = serverStock(peer);
     // Where the server's stock ledger and its invoices part: each invoice's lines against the
     // ledger lines it made.
     {
@@ -604,6 +612,14 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
         if (!same(stock.value(it.key(), openingStock.value(it.key())), it.value())) {
             ++report.stockDiffers;
             problem(QStringLiteral("product %1: stock %2 on the server, %3 by the journal")
+                        .arg(it.key()).arg(stock.value(it.key())).arg(it.value()));
+        }
+    // The product's own stock and its ledger's last remain are one figure.
+    const QHash<qint64, double> remains = ledgerRemains(peer, openingLedger);
+    for (auto it = remains.cbegin(); it != remains.cend(); ++it)
+        if (!same(stock.value(it.key()), it.value())) {
+            ++report.stockDiffers;
+            problem(QStringLiteral("product %1: stock %2 on the server, %3 by its stock ledger")
                         .arg(it.key()).arg(stock.value(it.key())).arg(it.value()));
         }
     for (const QString &path : {QStringLiteral("orders"), QStringLiteral("accounting.docs"),

@@ -71,20 +71,6 @@ Settle sampleSettlement(qint64 refID)
     return s;
 }
 
-// A code scanned into the desk's grid, then F3: true once the one-line invoice is stored.
-bool scanAndSave(const test::Journey &j, InvoiceFormPage *page, const QString &code)
-{
-    QWidget *grid = page->itemGrid()->grid()->view();
-    grid->setFocus();
-    test::typeText(grid, code);
-    QTest::keyClick(grid, Qt::Key_Return);
-    if (!QTest::qWaitFor([&j] { return test::desk(j).order().items.size() == 1; }, 10000))
-        return false;
-    QTest::keyClick(grid, Qt::Key_F3);
-    return QTest::qWaitFor(
-        [&j] { return test::desk(j).order().id != 0 && !test::desk(j).order().change; }, 10000);
-}
-
 } // namespace
 
 class TestOutageJourneys : public QObject
@@ -150,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(j.loseServer());
 
         // A scan and F3: the invoice is kept here; a cash receipt is refused.
-        QVERIFY(scanAndSave(j, page, u"00123"_s));
+        QVERIFY(test::scanAndSave(j, page, u"00123"_s));
         const Order saved = test::desk(j).order();
         QVERIFY(isLocalId(saved.id));
         QCOMPARE(OrdersLocalService().get(saved.id).data()->syncFlag, SyncFlag::Added);
@@ -231,7 +217,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.id, customer.data()->id, 5000);
         // The device's catalogue, filled after signing in, answers the scan.
         QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
-        QVERIFY(scanAndSave(j, page, u"00123"_s));
+        QVERIFY(test::scanAndSave(j, page, u"00123"_s));
         const Order saved = test::desk(j).order();
         QVERIFY(isLocalId(saved.id));
         QCOMPARE(saved.customerRef, customer.data()->id);
@@ -367,7 +353,7 @@ private Q_SLOTS:
         openSaleForCab(j, page);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(scanAndSave(j, page, u"00123"_s));
+        QVERIFY(test::scanAndSave(j, page, u"00123"_s));
         const Order saved = test::desk(j).order();
         QVERIFY(isLocalId(saved.id));
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 0);
@@ -410,7 +396,7 @@ private Q_SLOTS:
 
         const QString key = test::desk(j).order().idempotencyKey;
         QVERIFY(!key.isEmpty());
-        QVERIFY(scanAndSave(j, page, u"00123"_s));
+        QVERIFY(test::scanAndSave(j, page, u"00123"_s));
         j.peer.control({{u"chaos"_s, QJsonValue::Null}});
         QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, twoChecksMs);
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, key), 1);

@@ -14,7 +14,10 @@
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
 #include "features/routes.h"
+#include "core/app_settings.h"
+#include "desk_steps.h"
 #include "journey.h"
+#include "localdb/stores/product_catalog.h"
 #include "product_steps.h"
 #include "widgets/amount_field.h"
 #include "widgets/amount_line_edit.h"
@@ -25,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QListView>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -268,6 +272,61 @@ private Q_SLOTS:
                  qPrintable(screen));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
+    }
+
+    // A sale at the desk takes its goods off the product's stock on the server, as the stock
+    // ledger does; the products pane that reads the server in the Online work mode, and the
+    // device's catalogue in the Both mode, show the stock after it.
+    void aSaleLowersTheStockThePaneReads()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QCOMPARE(settingValues().workMode, int(WorkMode::Both));
+        constexpr qint64 tea = 1; // barcode 00123
+        const auto onServer = [&j](const QString &field) {
+            for (const QJsonValue &v : test::serverRows(j.peer, u"products"_s))
+                if (v.toObject().value(u"id"_s).toInteger() == tea)
+                    return v.toObject().value(field).toDouble();
+            return -1.0;
+        };
+        const double before = onServer(u"value"_s);
+        // The program shows what is free to sell: the stock less what is reserved.
+        const double reserved = onServer(u"reservedValue"_s);
+        QVERIFY(before - reserved >= 1);
+
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(test::pressNewInvoiceTile(j, TransType::Sell), 5000);
+        InvoiceFormPage *desk = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((desk = test::shownDesk(j)), 10000);
+        QPushButton *bar = desk->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        QVERIFY(test::pickCustomer(j, u"Cab"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
+        QVERIFY(test::scanAndSave(j, desk, u"00123"_s));
+        QVERIFY(!isLocalId(test::desk(j).order().id));
+        QCOMPARE(onServer(u"value"_s), before - 1);
+        // The stock ledger's last line for it ends at the same stock.
+        double remain = -1;
+        for (const QJsonValue &v : test::serverRows(j.peer, u"cardex"_s))
+            if (v.toObject().value(u"productRef"_s).toInteger() == tea)
+                remain = v.toObject().value(u"valueR"_s).toDouble();
+        QCOMPARE(remain, before - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ProductCatalog().findInCachedList(tea)->value, before - reserved - 1,
+                                  20000);
+
+        settingValues().workMode = int(WorkMode::Online);
+        auto backToBoth = qScopeGuard([] { settingValues().workMode = int(WorkMode::Both); });
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        ProductTableView *table = paneTable(j);
+        QVERIFY(table);
+        QVERIFY(press(table, u"Refresh"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading(), 20000);
+        const int row = rowOf(table, tea);
+        QVERIFY(row >= 0);
+        QCOMPARE(gridCellNumber(table->grid()->model()->displayedRow(row).value(u"value"_s)),
+                 before - reserved - 1);
     }
 };
 

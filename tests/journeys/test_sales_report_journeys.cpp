@@ -797,11 +797,15 @@ private Q_SLOTS:
         QCOMPARE(sold.refTable, qint64(TransType::Sell));
         QCOMPARE(sold.refId, sale.id);
         QCOMPARE(newest.valueR, sold.valueR - 1);
-        // The ledger counts what is on the shelf, the reserved part included.
-        const std::optional<Product> stocked = ProductCatalog().findInCachedList(product);
-        QVERIFY(stocked);
-        QCOMPARE(sold.valueR,
-                 stocked->value + (stocked->serverValues ? stocked->serverValues->reservedSubtracted : 0.0));
+        // The ledger counts what is on the shelf, the reserved part included: the catalogue's
+        // stock comes to the remain after the wastage once its pass over changed products ran.
+        const auto shelf = [product] {
+            const std::optional<Product> stocked = ProductCatalog().findInCachedList(product);
+            return stocked ? stocked->value
+                                 + (stocked->serverValues ? stocked->serverValues->reservedSubtracted : 0.0)
+                           : -1.0;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shelf(), newest.valueR, 25000);
         QVERIFY(cardex->frame()->menu()->press(viewText()));
         CardexRowCard *wastageCard = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(

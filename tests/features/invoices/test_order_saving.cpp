@@ -474,7 +474,26 @@ private Q_SLOTS:
         test::useProfile(u"fa"_s);
         // Within the stock it stores; with the setting back, above it too.
         sale.items.first().productQuantity.quantity = 4;
-        QVERIFY(apiResultHasNoError(waited(orders.create(sale))));
+        const ApiResult<Order> stored = waited(orders.create(sale));
+        QVERIFY(apiResultHasNoError(stored));
+        // What it took is gone from the server's stock: one more is refused; the stored sale
+        // changed to 3 gives its 4 back first, and is taken.
+        Order more = sale;
+        more.idempotencyKey = createOrder().idempotencyKey;
+        more.items.first().productQuantity.quantity = 1;
+        more.items.first().productQuantity.sum = 10;
+        const ApiResult<Order> none = waited(orders.create(more));
+        QCOMPARE(serverShortageMessage(none).value_or(QString()),
+                 u"کمبود موجودی ( قهوه ) ( موجودی : 0 )"_s);
+        Order fewer = *stored.data();
+        fewer.items.first().productQuantity.quantity = 3;
+        fewer.items.first().productQuantity.sum = 30;
+        QVERIFY(apiResultHasNoError(waited(orders.update(fewer))));
+        double left = -1;
+        for (const QJsonValue &v : test::serverRows(m_server.peer, u"products"_s))
+            if (v.toObject().value(u"id"_s).toInteger() == 2)
+                left = v.toObject().value(u"value"_s).toDouble();
+        QCOMPARE(left, 1.0);
         m_server.peer.control({{u"orders"_s, QJsonObject {{u"allowNegativeSell"_s, true}}}});
         sale.items.first().productQuantity.quantity = 5;
         sale.idempotencyKey = createOrder().idempotencyKey;

@@ -493,4 +493,4 @@ function resolvers(store) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers, command };
+module.exports = { typeDefs, init, resolvers, command, stamp };

@@ -13,10 +13,12 @@
 // every "profit" reads 0 (the key stays, the line readers require it), and an update from
 // such a user keeps the stored profit rather than the 0 it was shown.
 // A sale or purchase (not a pre-invoice) adds one stock-ledger (cardex) line per invoice line,
-// its remain the product's stock after it.
+// its remain the product's stock after it, and moves the product's stock (tests/peer/stock.js);
+// an invoice changed or removed takes its lines back out first.
 
 const { GraphQLError } = require('graphql');
 const ledger = require('../ledger');
+const stock = require('../stock');
 
 const orderHead = `
     date: DateTime2, customerRef: Int, orderStatus: OrderStatusInput, type: Int,
@@ -138,27 +140,21 @@ function resolvers(store, control, helpers) {
   const addCardex = (o) => {
     const sign = stockSign(o.type);
     if (!sign) return;
-    store.cardex = store.cardex || [];
-    store.cardexStock = store.cardexStock || new Map();
     const customer = store.customer(o.customerRef);
     for (const i of o.items) {
-      const p = (store.productIndex && store.productIndex.get(i.productRef))
-        || (store.products || []).find((x) => x.id === i.productRef) || {};
+      const p = (store.productIndex && store.productIndex.get(i.productRef)) || {};
       const value = i.quantity * (i.unitRatio || 1);
-      const before = store.cardexStock.has(i.productRef) ? store.cardexStock.get(i.productRef) : (p.value || 0);
-      const remain = before + sign * value;
-      store.cardexStock.set(i.productRef, remain);
       const fee = value ? i.sum / value : i.per;
-      const feeR = p.lastPurchasePrice || fee;
-      store.cardex.push({ id: store.newId(), date: o.date || new Date().toISOString(), refTable: o.type,
-        value, fee, productRef: i.productRef, refId: o.id, incDec: sign > 0, sum: i.sum, valueR: remain,
-        feeR, sumR: remain * feeR, productItemRef: null, currencyRef: o.currencyRef || 1,
-        currencyRatioM: 1, currencyRatioD: 1,
+      stock.post(store, i.productRef, sign * value, { date: o.date || new Date().toISOString(),
+        refTable: o.type, fee, refId: o.id, sum: i.sum, feeR: p.lastPurchasePrice || fee,
+        productItemRef: null, currencyRef: o.currencyRef || 1, currencyRatioM: 1, currencyRatioD: 1,
         ProductItem: { id: 0, unitName: i.unitName || '', unitRatio: i.unitRatio || 1 },
         customer: customer ? { id: customer.id, name: customer.name } : null,
         MatchingsBuy: [], MatchingsSell: [] });
     }
   };
+  // The invoice's stock-ledger lines out again, their goods back in stock (or out again).
+  const removeCardex = (o) => stock.unpost(store, (c) => c.refId === o.id && c.refTable === o.type);
   // The product's name in the catalogue, as the server names a line's product.
   const catalogueName = (id) => ((store.productIndex && store.productIndex.get(id)) || {}).name || '';
   const customerOut = (id) => {
@@ -178,28 +174,36 @@ function resolvers(store, control, helpers) {
     Distributor: nonZero(o.distributorRef) ? { id: o.distributorRef, name: '' } : null,
     items: o.items.map((i) => ({ ...i, product: { id: i.productRef, name: i.productName || catalogueName(i.productRef), value: 0, code: '' } })),
   };
-  const check = (data) => {
+  const check = (data, previous) => {
     if (!Number.isInteger(data.type) || data.type < 1 || data.type > 60)
       throw new GraphQLError(`order type ${data.type} is not a document kind`);
     if (!store.customer(data.customerRef)) throw new GraphQLError(`customer ${data.customerRef} not found`);
     for (const i of data.items) {
       if (!(i.quantity > 0)) throw new GraphQLError(`line ${i.row}: the quantity must be above 0`);
     }
-    checkStock(data);
+    checkStock(data, previous);
   };
   // A sale (goods out, a pre-invoice aside) may not take a product below 0 while the setting
   // forbids it: the base quantity of each product summed over the lines, against its stock.
-  const checkStock = (data) => {
+  const checkStock = (data, previous) => {
     const row = (store.settings || []).find((s) => s.name === negativeSetting);
     if (!row || row.value !== 'false' || credited(data.type) || data.type === 15) return;
     const wanted = new Map();
     for (const i of data.items) {
       wanted.set(i.productRef, (wanted.get(i.productRef) || 0) + i.quantity * (i.unitRatio || 1));
     }
+    // A changed invoice gives back what it took before it takes again.
+    const taken = new Map();
+    if (previous) {
+      for (const c of store.cardex || []) {
+        if (c.refId === previous.id && c.refTable === previous.type)
+          taken.set(c.productRef, (taken.get(c.productRef) || 0) + (c.incDec ? -c.value : c.value));
+      }
+    }
     for (const [id, quantity] of wanted) {
       const p = (store.productIndex && store.productIndex.get(id))
         || (store.products || []).find((x) => x.id === id);
-      const stock = p ? p.value || 0 : 0;
+      const stock = (p ? p.value || 0 : 0) + (taken.get(id) || 0);
       if (quantity > stock) {
         const name = p ? p.name : String(id);
         throw new GraphQLError('lack Of Inventory', { extensions: {
@@ -303,13 +307,14 @@ function resolvers(store, control, helpers) {
       return shown(ctx, orderOut(o));
     },
     OrderUpdate: ({ updateOrderData }, ctx) => {
-      check(updateOrderData);
       const o = mustFind(updateOrderData.id);
+      check(updateOrderData, o);
       const { items, docID, idempotencyKey, ...head } = updateOrderData;
       const keep = !mayReadProfit(ctx);
       const profits = new Map(o.items.map((i) => [i.row, i.profit]));
       const profit = o.profit;
       const previousType = o.type;
+      removeCardex(o);
       Object.assign(o, head);
       o.items = rows(o, items);
       if (keep) {
@@ -317,12 +322,14 @@ function resolvers(store, control, helpers) {
         for (const i of o.items) i.profit = profits.has(i.row) ? profits.get(i.row) : 0;
       }
       repost(o, previousType);
+      addCardex(o);
       return shown(ctx, orderOut(o));
     },
     OrderRemove: ({ id }, ctx) => {
       const o = mustFind(id);
       store.orders.splice(store.orders.indexOf(o), 1);
       unpost(o);
+      removeCardex(o);
       return shown(ctx, orderOut(o));
     },
   };

@@ -1,7 +1,10 @@
 'use strict';
 // Wastage entries: a quantity of a product written off. The writes answer the id alone. A new
-// entry adds its stock-ledger (cardex) line: up for a positive contrast, down for the others.
-// A unit's ratio is a Float, as a product unit's is: a unit of 12.5 pieces books 12.5 a unit.
+// entry adds its stock-ledger (cardex) line and moves the product's stock: up for a positive
+// contrast, down for the others; a changed or removed entry takes its line out first. A unit's
+// ratio is a Float, as a product unit's is: a unit of 12.5 pieces books 12.5 a unit.
+
+const stock = require('../stock');
 
 const wastageFields = `
     productRef: Int, value: Float, date: DateTime2, description: String, type: Int, amount: Float,
@@ -46,19 +49,16 @@ function resolvers(store, control, helpers) {
     const p = (store.productIndex && store.productIndex.get(w.productRef))
       || (store.products || []).find((x) => x.id === w.productRef);
     if (!p) return;
-    store.cardex = store.cardex || [];
-    store.cardexStock = store.cardexStock || new Map();
     const value = (w.value || 0) * (w.unitRatio || 1);
-    const before = store.cardexStock.has(p.id) ? store.cardexStock.get(p.id) : (p.value || 0);
-    const remain = before + (w.type === 21 ? value : -value);
-    store.cardexStock.set(p.id, remain);
     const fee = value ? (w.amount || 0) / value : 0;
-    store.cardex.push({ id: store.newId(), date: w.date || new Date().toISOString(), refTable: w.type || 20,
-      value, fee, productRef: p.id, refId: w.id, incDec: w.type === 21, sum: w.amount || 0, valueR: remain,
-      feeR: fee, sumR: remain * fee, productItemRef: null, currencyRef: w.currencyRef || 1,
-      currencyRatioM: 1, currencyRatioD: 1, ProductItem: { id: 0, unitName: w.unitName || '', unitRatio: w.unitRatio || 1 },
+    stock.post(store, p.id, w.type === 21 ? value : -value, { date: w.date || new Date().toISOString(),
+      refTable: w.type || 20, fee, refId: w.id, sum: w.amount || 0, productItemRef: null,
+      currencyRef: w.currencyRef || 1, currencyRatioM: 1, currencyRatioD: 1,
+      ProductItem: { id: 0, unitName: w.unitName || '', unitRatio: w.unitRatio || 1 },
       customer: null, MatchingsBuy: [], MatchingsSell: [] });
   };
+  // The entry's stock-ledger line out again, its goods back.
+  const removeCardex = (w) => stock.unpost(store, (c) => c.refId === w.id && c.refTable === (w.type || 20));
   return {
     wastage: ({ id }) => out(rows.find(store.wastages, id)),
     wastageCreate: ({ createWastageInput }) => {
@@ -69,10 +69,17 @@ function resolvers(store, control, helpers) {
       return { id };
     },
     wastageUpdate: ({ updateWastageInput }) => {
-      Object.assign(rows.mustFind(store.wastages, updateWastageInput.id, 'wastage'), updateWastageInput);
+      const w = rows.mustFind(store.wastages, updateWastageInput.id, 'wastage');
+      removeCardex(w);
+      Object.assign(w, updateWastageInput);
+      addCardex(w);
       return { id: updateWastageInput.id };
     },
-    wastageRemove: ({ id }) => ({ id: rows.remove(store.wastages, id, 'wastage').id }),
+    wastageRemove: ({ id }) => {
+      const w = rows.remove(store.wastages, id, 'wastage');
+      removeCardex(w);
+      return { id: w.id };
+    },
   };
 }
 
