@@ -38,6 +38,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -49,6 +52,35 @@ QString headerRoleName(AppRoles role)
 }
 
 namespace {
+
+// Runs `step` once, on a turn of the event loop after `widget` was first painted, or after
+// `latestMs` when it is not painted by then (hidden). What a step builds then comes after the
+// frame, rather than in the same stretch as it.
+void afterFirstPaint(QWidget *widget, int latestMs, std::function<void()> step)
+{
+    struct Watch : QObject
+    {
+        std::function<void()> step;
+        void fire()
+        {
+            if (!step)
+                return;
+            QTimer::singleShot(1, parent(), std::exchange(step, {}));
+            deleteLater();
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                fire();
+            return QObject::eventFilter(watched, event);
+        }
+    };
+    auto *watch = new Watch;
+    watch->setParent(widget);
+    watch->step = std::move(step);
+    widget->installEventFilter(watch);
+    QTimer::singleShot(latestMs, watch, [watch] { watch->fire(); });
+}
 
 QLabel *boldLabel(const QString &text, double scale = 1.0)
 {
@@ -361,10 +393,12 @@ QWidget *HomeDashboardTab::buildWide()
     row->addWidget(side);
     // The first frame after sign-in holds the tiles; the statistics and then the side menu
     // follow on later turns of the event loop, a step each: built with the tiles, the three
-    // held the interface for some 60 to 100 ms. Each step waits on a timer rather than being
-    // posted: Qt runs the timers that fall due behind posted calls, so two steps posted one
-    // after the other held the timers due meanwhile as long as both took.
-    QTimer::singleShot(1, statistics, [this, statistics, statisticsLayout, side] {
+    // held the interface for some 60 to 100 ms. The statistics wait for that frame to be
+    // painted (built on the turn before it, they and the frame's layout and paint made one
+    // stretch of some 50 ms). Each step waits on a timer rather than being posted: Qt runs the
+    // timers that fall due behind posted calls, so two steps posted one after the other held
+    // the timers due meanwhile as long as both took.
+    afterFirstPaint(statistics, 200, [this, statistics, statisticsLayout, side] {
         statisticsLayout->addWidget(
             paneOr(u"statisticsGridPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s},
                    statistics));
