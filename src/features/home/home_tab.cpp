@@ -19,6 +19,7 @@
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "widgets/account_balance.h"
+#include "widgets/after_paint.h"
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 #include "widgets/network_image.h"
@@ -38,9 +39,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <functional>
-#include <utility>
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -52,35 +50,6 @@ QString headerRoleName(AppRoles role)
 }
 
 namespace {
-
-// Runs `step` once, on a turn of the event loop after `widget` was first painted, or after
-// `latestMs` when it is not painted by then (hidden). What a step builds then comes after the
-// frame, rather than in the same stretch as it.
-void afterFirstPaint(QWidget *widget, int latestMs, std::function<void()> step)
-{
-    struct Watch : QObject
-    {
-        std::function<void()> step;
-        void fire()
-        {
-            if (!step)
-                return;
-            QTimer::singleShot(1, parent(), std::exchange(step, {}));
-            deleteLater();
-        }
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                fire();
-            return QObject::eventFilter(watched, event);
-        }
-    };
-    auto *watch = new Watch;
-    watch->setParent(widget);
-    watch->step = std::move(step);
-    widget->installEventFilter(watch);
-    QTimer::singleShot(latestMs, watch, [watch] { watch->fire(); });
-}
 
 QLabel *boldLabel(const QString &text, double scale = 1.0)
 {

@@ -15,6 +15,7 @@
 #include "features/page_state.h"
 #include "models/invoice_print_settings.h"
 #include "platform/state/provider_container.h"
+#include "widgets/after_paint.h"
 #include "widgets/in_sight.h"
 
 #include <QGuiApplication>
@@ -181,10 +182,16 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
             [this] { handleOrderResult(m_desk, scope().notifier(orderResultProvider)->state()); });
     setFocusPolicy(Qt::StrongFocus);
     showOrder();
-    // On timers, not posted: see the home dashboard's steps.
-    QTimer::singleShot(1, this, [this] {
-        (void)productsPane();
-        QTimer::singleShot(1, this, [this] { (void)historyPanel(); });
+    // The products pane after the frame that shows the desk, the history pane after the
+    // frame that shows the products: built with the desk, each made one long stretch with its
+    // layout and paint.
+    afterFirstPaint(this, 200, [this] {
+        QWidget *products = productsPane();
+        if (!products) {
+            (void)historyPanel();
+            return;
+        }
+        afterFirstPaint(products, 200, [this] { (void)historyPanel(); });
     });
 }
 
