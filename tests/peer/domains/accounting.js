@@ -364,7 +364,7 @@ function resolvers(store, control, helpers) {
       codingRef: 1103, creditor: cash.type ? amount : 0, debtor: cash.type ? 0 : amount }];
     if (box) booked.push({ ...common, accountRef: box.accountRef, codingRef: 1101,
       debtor: cash.type ? amount : 0, creditor: cash.type ? 0 : amount });
-    ledger.repost(store, (l) => l.iDRef === cash.id && (l.typeRef === 35 || l.typeRef === 41), booked);
+    ledger.rebook(store, (l) => l.iDRef === cash.id && (l.typeRef === 35 || l.typeRef === 41), booked);
   };
   const writeSettle = (s, input) => {
     const { SettlementItems, ...header } = input;

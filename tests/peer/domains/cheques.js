@@ -119,7 +119,8 @@ function resolvers(store, control, helpers) {
   const db = () => store.cheques;
   // A cheque's two journal lines, as the server books it: the person's (paid: debtor, received:
   // creditor) and the other side's, where the cheque's money stands in its state; booked again
-  // on every update, gone with the cheque. A cheque returned or bounced books nothing.
+  // on every update under the ids it had, gone with the cheque. A cheque returned or bounced
+  // books nothing.
   const IN_HAND = 1102000;
   const ledgerOf = (rows, id) => {
     const holder = id ? ((store.accounting && store.accounting[rows]) || []).find((x) => x.id === id) : null;
@@ -153,7 +154,7 @@ function resolvers(store, control, helpers) {
         debtor: paid ? amount : 0, creditor: paid ? 0 : amount },
       { ...common, accountRef: otherAccount, codingRef: Number(String(otherAccount).slice(0, 4)),
         debtor: paid ? 0 : amount, creditor: paid ? amount : 0 }];
-    ledger.repost(store, ownLines(typeRef, c.id), booked);
+    ledger.rebook(store, ownLines(typeRef, c.id), booked);
   };
   const bookPay = (c) => { bookLines(36, c, payHolder(c)); return c; };
   const bookRec = (c) => { bookLines(27, c, recHolder(c)); return c; };
