@@ -316,21 +316,25 @@ function resolvers(store, control, helpers) {
     Confirmer: s.confirmerRef ? { id: s.confirmerRef, name: '' } : null,
     Settlements: s.items.map((i) => ({ ...i, Transaction: withAccount(find(db().lines, i.transactionRef)) })),
   };
-  // Receipts, payments and deductions arrive with the amount of both lines on the field the
-  // document form keeps it in (a receipt's both on creditor, a payment's both on debtor);
-  // booked, the side the money leaves is credited and the side it reaches debited. An addition
-  // charges its person and credits the other side. Other kinds are booked as sent.
-  const FLOWING = new Set([46, 48, 49, 50, 51, 56, 57]);
+  // Receipts and payments arrive with the amount of both lines on the field the document form
+  // keeps it in (a receipt's both on creditor, a payment's both on debtor); booked, the side the
+  // money leaves is credited and the side it reaches debited. A deduction (its person on the to
+  // side) and an addition (its person on the from side) set a counter account against the
+  // person: a deduction credits its person, lowering the debt, and charges the counter; an
+  // addition charges its person and credits the counter. Other kinds are booked as sent.
+  const FLOWING = new Set([48, 49, 50, 51, 56, 57]);
+  const DEDUCTION = 46;
   const ADDITION = 47;
   const onTheirSides = (doc, lines) => {
-    if (!FLOWING.has(doc.refTable) && doc.refTable !== ADDITION) return lines;
+    const against = doc.refTable === DEDUCTION || doc.refTable === ADDITION;
+    if (!FLOWING.has(doc.refTable) && !against) return lines;
     const fromAt = lines.findIndex((l) => l.accountRef === doc.accountFromRef);
     const toAt = lines.findIndex((l, i) => l.accountRef === doc.accountToRef && i !== fromAt);
     return lines.map((l, i) => {
       const side = i === fromAt ? 'from' : i === toAt ? 'to' : null;
       if (!side) return l;
       const amount = Math.max(l.creditor || 0, l.debtor || 0);
-      const credited = (side === 'from') === (doc.refTable !== ADDITION);
+      const credited = side === (against ? 'to' : 'from');
       return { ...l, creditor: credited ? amount : 0, debtor: credited ? 0 : amount };
     });
   };
