@@ -223,10 +223,12 @@ function resolvers(store, control, helpers) {
     return { ...fields, ...extra, id: undefined };
   };
   const newLine = (input, extra = {}) => ledger.post(store, [lineInput(input, extra)])[0];
-  // A money holder's ledger account, made with it.
+  // A money holder's ledger account, made with it: its coding's digits, then the holder's id in
+  // five, so that the digits after the first four name the holder (what a cheque stores).
   const newLedger = (name, refTable, refID, currencyRef) => {
+    const codingRef = refTable === 31 ? 1101 : 1102;
     const ledger = {
-      id: store.newId(), name, codingRef: refTable === 31 ? 1101 : 1102, currencyRef,
+      id: codingRef * 100000 + refID, name, codingRef, currencyRef,
       debtor: 0, creditor: 0, first: 0, remain: 0, refID, refTable,
     };
     db().accounts.push(ledger);
