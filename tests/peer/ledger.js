@@ -83,18 +83,49 @@ function post(store, inputs) {
   return posted;
 }
 
-// Takes back every line the test holds for; answers how many went.
-function unpost(store, test) {
-  const before = lines(store).length;
-  store.accounting.lines = lines(store).filter((l) => !test(l));
-  restate(store);
-  return before - lines(store).length;
+// A settlement holds its lines by their journal line: lines taken back leave every settlement
+// that held them, and its sums are those of the lines it keeps.
+function forget(store, ids) {
+  if (ids.size === 0) return;
+  for (const s of store.accounting.settlements || []) {
+    const items = s.items || [];
+    const kept = items.filter((i) => !ids.has(i.transactionRef));
+    if (kept.length === items.length) continue;
+    s.items = kept;
+    s.sumDebtor = kept.reduce((sum, i) => sum + (i.debtor || 0), 0);
+    s.sumCreditor = kept.reduce((sum, i) => sum + (i.creditor || 0), 0);
+  }
 }
 
-// The lines the test holds for, replaced by those given.
-function repost(store, test, inputs) {
+// Takes back every line the test holds for; answers how many went.
+function unpost(store, test) {
+  const gone = new Set(lines(store).filter(test).map((l) => l.id));
   store.accounting.lines = lines(store).filter((l) => !test(l));
+  forget(store, gone);
+  restate(store);
+  return gone.size;
+}
+
+// The lines the test holds for, replaced by those given; a line given with the id of one it
+// replaces stays that line for the settlements that hold it.
+function repost(store, test, inputs) {
+  const kept = new Set(inputs.map((l) => l.id).filter(Boolean));
+  const gone = new Set(lines(store).filter((l) => test(l) && !kept.has(l.id)).map((l) => l.id));
+  store.accounting.lines = lines(store).filter((l) => !test(l));
+  forget(store, gone);
   return post(store, inputs);
 }
 
-module.exports = { accountKey, restate, balanceOf, post, unpost, repost };
+// A record's lines booked again keep their ids in order: the n-th line given takes the id of
+// the n-th line the test holds for, so that a settlement holding it holds its new amounts;
+// lines beyond the old count are new.
+function sameIds(store, test) {
+  const old = lines(store).filter(test).map((l) => l.id);
+  return (l, i) => (l.id || i >= old.length ? l : { ...l, id: old[i] });
+}
+
+function rebook(store, test, inputs) {
+  return repost(store, test, inputs.map(sameIds(store, test)));
+}
+
+module.exports = { accountKey, restate, balanceOf, post, unpost, repost, rebook, sameIds };

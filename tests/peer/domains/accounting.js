@@ -223,10 +223,12 @@ function resolvers(store, control, helpers) {
     return { ...fields, ...extra, id: undefined };
   };
   const newLine = (input, extra = {}) => ledger.post(store, [lineInput(input, extra)])[0];
-  // A money holder's ledger account, made with it.
+  // A money holder's ledger account, made with it: its coding's digits, then the holder's id in
+  // five, so that the digits after the first four name the holder (what a cheque stores).
   const newLedger = (name, refTable, refID, currencyRef) => {
+    const codingRef = refTable === 31 ? 1101 : 1102;
     const ledger = {
-      id: store.newId(), name, codingRef: refTable === 31 ? 1101 : 1102, currencyRef,
+      id: codingRef * 100000 + refID, name, codingRef, currencyRef,
       debtor: 0, creditor: 0, first: 0, remain: 0, refID, refTable,
     };
     db().accounts.push(ledger);
@@ -316,21 +318,25 @@ function resolvers(store, control, helpers) {
     Confirmer: s.confirmerRef ? { id: s.confirmerRef, name: '' } : null,
     Settlements: s.items.map((i) => ({ ...i, Transaction: withAccount(find(db().lines, i.transactionRef)) })),
   };
-  // Receipts, payments and deductions arrive with the amount of both lines on the field the
-  // document form keeps it in (a receipt's both on creditor, a payment's both on debtor);
-  // booked, the side the money leaves is credited and the side it reaches debited. An addition
-  // charges its person and credits the other side. Other kinds are booked as sent.
-  const FLOWING = new Set([46, 48, 49, 50, 51, 56, 57]);
+  // Receipts and payments arrive with the amount of both lines on the field the document form
+  // keeps it in (a receipt's both on creditor, a payment's both on debtor); booked, the side the
+  // money leaves is credited and the side it reaches debited. A deduction (its person on the to
+  // side) and an addition (its person on the from side) set a counter account against the
+  // person: a deduction credits its person, lowering the debt, and charges the counter; an
+  // addition charges its person and credits the counter. Other kinds are booked as sent.
+  const FLOWING = new Set([48, 49, 50, 51, 56, 57]);
+  const DEDUCTION = 46;
   const ADDITION = 47;
   const onTheirSides = (doc, lines) => {
-    if (!FLOWING.has(doc.refTable) && doc.refTable !== ADDITION) return lines;
+    const against = doc.refTable === DEDUCTION || doc.refTable === ADDITION;
+    if (!FLOWING.has(doc.refTable) && !against) return lines;
     const fromAt = lines.findIndex((l) => l.accountRef === doc.accountFromRef);
     const toAt = lines.findIndex((l, i) => l.accountRef === doc.accountToRef && i !== fromAt);
     return lines.map((l, i) => {
       const side = i === fromAt ? 'from' : i === toAt ? 'to' : null;
       if (!side) return l;
       const amount = Math.max(l.creditor || 0, l.debtor || 0);
-      const credited = (side === 'from') === (doc.refTable !== ADDITION);
+      const credited = side === (against ? 'to' : 'from');
       return { ...l, creditor: credited ? amount : 0, debtor: credited ? 0 : amount };
     });
   };
@@ -364,7 +370,7 @@ function resolvers(store, control, helpers) {
       codingRef: 1103, creditor: cash.type ? amount : 0, debtor: cash.type ? 0 : amount }];
     if (box) booked.push({ ...common, accountRef: box.accountRef, codingRef: 1101,
       debtor: cash.type ? amount : 0, creditor: cash.type ? 0 : amount });
-    ledger.repost(store, (l) => l.iDRef === cash.id && (l.typeRef === 35 || l.typeRef === 41), booked);
+    ledger.rebook(store, (l) => l.iDRef === cash.id && (l.typeRef === 35 || l.typeRef === 41), booked);
   };
   const writeSettle = (s, input) => {
     const { SettlementItems, ...header } = input;

@@ -119,7 +119,8 @@ function resolvers(store, control, helpers) {
   const db = () => store.cheques;
   // A cheque's two journal lines, as the server books it: the person's (paid: debtor, received:
   // creditor) and the other side's, where the cheque's money stands in its state; booked again
-  // on every update, gone with the cheque. A cheque returned or bounced books nothing.
+  // on every update under the ids it had, gone with the cheque. A cheque returned, cancelled or
+  // given back books nothing.
   const IN_HAND = 1102000;
   const ledgerOf = (rows, id) => {
     const holder = id ? ((store.accounting && store.accounting[rows]) || []).find((x) => x.id === id) : null;
@@ -129,14 +130,19 @@ function resolvers(store, control, helpers) {
     const person = store.customer(id);
     return person ? person.accountRef : 110300000 + (id || 0);
   };
+  // A received cheque's money is in hand until it is cashed into the cash box (8) or collected
+  // into the bank account (14) that its state names, or passed on to a person (11, 12). A
+  // reference left from an earlier state stays on the cheque and counts for nothing.
   const recHolder = (c) => {
-    if (c.lastActRef === 9 || c.lastActRef === 10) return null;
-    if (c.lastActRef === 8)
-      return ledgerOf('bankaccounts', c.bankAccountRef) || ledgerOf('cashboxes', c.cashboxRef) || IN_HAND;
-    if ((c.lastActRef === 11 || c.lastActRef === 12) && c.personRef) return personLedger(c.personRef);
-    return IN_HAND;
+    switch (c.lastActRef) {
+      case 9: case 10: case 16: return null;
+      case 8: return ledgerOf('cashboxes', c.cashboxRef) || IN_HAND;
+      case 14: return ledgerOf('bankaccounts', c.bankAccountRef) || IN_HAND;
+      case 11: case 12: return c.personRef ? personLedger(c.personRef) : IN_HAND;
+      default: return IN_HAND;
+    }
   };
-  const payHolder = (c) => ((c.lastActRef === 5 || c.lastActRef === 6) ? null
+  const payHolder = (c) => ([5, 6, 15].includes(c.lastActRef) ? null
     : ledgerOf('bankaccounts', c.accountRef) || 110200000 + (c.accountRef || 0));
   const ownLines = (typeRef, id) => (l) => l.typeRef === typeRef && l.iDRef === id;
   const dropLines = (typeRef, id) => {
@@ -153,7 +159,7 @@ function resolvers(store, control, helpers) {
         debtor: paid ? amount : 0, creditor: paid ? 0 : amount },
       { ...common, accountRef: otherAccount, codingRef: Number(String(otherAccount).slice(0, 4)),
         debtor: paid ? 0 : amount, creditor: paid ? amount : 0 }];
-    ledger.repost(store, ownLines(typeRef, c.id), booked);
+    ledger.rebook(store, ownLines(typeRef, c.id), booked);
   };
   const bookPay = (c) => { bookLines(36, c, payHolder(c)); return c; };
   const bookRec = (c) => { bookLines(27, c, recHolder(c)); return c; };

@@ -68,7 +68,7 @@ function resolvers(store, control, helpers) {
       { ...common, accountRef: customer ? customer.accountRef : 110300000 + (d.customerRef || 0), codingRef: 1103,
         debtor: d.type ? amount : 0, creditor: d.type ? 0 : amount },
       { ...common, accountRef: d.subRef, codingRef: d.subRef, debtor: d.type ? 0 : amount, creditor: d.type ? amount : 0 },
-    ]);
+    ].map(ledger.sameIds(store, ownLines(d))));
   };
   const out = (d) => d && { ...d, Customer: named(d.customerRef), Category: d.subRef ? { id: d.subRef, name: codingName(d.subRef) } : null };
   return {
@@ -98,9 +98,7 @@ function resolvers(store, control, helpers) {
     },
     inoutUpdate: ({ updateInOutData }) => {
       const d = rows.mustFind(store.inouts, updateInOutData.id, 'document');
-      const before = { ...d };
       Object.assign(d, updateInOutData);
-      ledger.unpost(store, ownLines(before));
       book(d);
       return out(d);
     },
