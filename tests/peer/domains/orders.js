@@ -20,9 +20,12 @@
 // reservedValue, which the client takes off the stock it shows as free. A pre-sale changed
 // (into a sale too) or removed gives back what it reserved first, whatever the setting is then.
 // A reset puts the seeded setting back and forgets the reservations with the seeded products.
+// The money of an invoice in a currency other than the default is booked on the customer's
+// account in that currency (person_account.js), the journal line and the settlement alike.
 
 const { GraphQLError } = require('graphql');
 const ledger = require('../ledger');
+const { personAccountRef } = require('../person_account');
 const stock = require('../stock');
 
 const orderHead = `
@@ -257,13 +260,13 @@ function resolvers(store, control, helpers) {
   // The invoice's journal line on the customer's account: a sale charges the customer with
   // what is payable, a purchase credits them with it.
   const invoiceLine = (o) => {
-    const customer = store.customer(o.customerRef);
     const sum = o.items.reduce((s, i) => s + i.sum, 0);
     const payable = o.realsum !== undefined && o.realsum !== null ? o.realsum : sum - (o.discount || 0) + (o.tax || 0);
     const amount = moneyMoves(o.type) ? payable : 0;
     return {
       date: o.date, typeRef: o.type, iDRef: o.id, docRef: 0, ownerRef: o.OwnerRef || 0,
-      accountRef: customer.accountRef, codingRef: 1103, description: o.description || '',
+      accountRef: personAccountRef(store, o.customerRef, o.currencyRef), codingRef: 1103,
+      description: o.description || '',
       currencyRef: o.currencyRef || 1, currencyRatioM: o.currencyRatioM || 1, currencyRatioD: o.currencyRatioD || 1,
       creditor: credited(o.type) ? amount : 0, debtor: credited(o.type) ? 0 : amount,
     };
@@ -277,9 +280,8 @@ function resolvers(store, control, helpers) {
   };
   // The invoice's journal line and settlement, as the server posts them.
   const post = (o) => {
-    const customer = store.customer(o.customerRef);
     const settle = { id: store.newId(), date: o.date, refTable: o.type, refID: o.id, statusRef: 0,
-      accountFromRef: customer.accountRef, rateM: 1, rateD: 1, subject: null };
+      accountFromRef: personAccountRef(store, o.customerRef, o.currencyRef), rateM: 1, rateD: 1, subject: null };
     o.docID = settle.id;
     const [line] = ledger.post(store, [invoiceLine(o)]);
     settle.items = [settleItem(o, settle, line.id)];
