@@ -60,6 +60,11 @@ function resolvers(store, control, helpers) {
       statusRef: 0, accountFromRef: store.customer(d.customerRef) ? partyAccount(d) : 0, rateM: 1, rateD: 1, subject: null,
       sumDebtor: 0, sumCreditor: 0, items: [] });
   };
+  // A changed document's settlement follows its party (another customer, another currency).
+  const followParty = (before, d) => {
+    const s = store.accounting.settlements.find((x) => x.refID === before.id && x.refTable === kindOf(before));
+    if (s) s.accountFromRef = store.customer(d.customerRef) ? partyAccount(d) : 0;
+  };
   const ownLines = (d) => (l) => l.iDRef === d.id && (l.typeRef === 13 || l.typeRef === 14);
   const book = (d) => {
     const amount = d.amount || 0;
@@ -101,6 +106,7 @@ function resolvers(store, control, helpers) {
       const d = rows.mustFind(store.inouts, updateInOutData.id, 'document');
       const before = { ...d };
       Object.assign(d, updateInOutData);
+      followParty(before, d);
       ledger.unpost(store, ownLines(before));
       book(d);
       return out(d);

@@ -290,13 +290,17 @@ function resolvers(store, control, helpers) {
     accounting().settlements.push(settle);
   };
   // An invoice changed: its line booked again under the same id. Its settlement is the
-  // settlement screens' to change; it only follows a change of kind.
+  // settlement screens' to change; it only follows a change of kind and of the party's account
+  // (another customer, or another currency), as the line does.
   const repost = (o, previousType) => {
     const own = ownLine({ ...o, type: previousType });
     const old = accounting().lines.find(own);
     ledger.repost(store, own, [{ ...invoiceLine(o), id: old ? old.id : undefined }]);
     const settle = accounting().settlements.find((s) => s.refID === o.id && s.refTable === previousType);
-    if (settle) settle.refTable = o.type;
+    if (settle) {
+      settle.refTable = o.type;
+      settle.accountFromRef = personAccountRef(store, o.customerRef, o.currencyRef);
+    }
   };
   const unpost = (o) => {
     ledger.unpost(store, (l) => l.iDRef === o.id && l.typeRef === o.type);
