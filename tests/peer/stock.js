@@ -4,7 +4,8 @@
 // (`value`) with it, and a document removed or changed takes its lines back out. A product
 // whose stock moved gets a new updateDate, so that a client's pass over the products changed
 // since its last one brings the new stock. A line's remain (`valueR`) is the product's stock
-// just after it; taking a line out restates the remains of that product's later lines.
+// just after it; taking a line out restates the remains of that product's later lines. A
+// pre-sale holds its goods in the product's reserve (reservedValue) without moving its stock.
 
 const { stamp } = require('./domains/catalogue');
 
@@ -67,4 +68,15 @@ function unpost(store, match) {
   }
 }
 
-module.exports = { stockOf, post, unpost };
+// Moves `delta` of a product's stock into its reserve (a pre-sale's goods held for the
+// customer; below 0, given back). The stock itself stays; the product is changed. Answers
+// whether the catalogue knows the product.
+function reserve(store, id, delta) {
+  const p = productOf(store, id);
+  if (!p) return false;
+  p.reservedValue = (p.reservedValue || 0) + delta;
+  p.updateDate = stamp(store);
+  return true;
+}
+
+module.exports = { stockOf, post, unpost, reserve };

@@ -8,6 +8,7 @@
 
 const { GraphQLError } = require('graphql');
 const ledger = require('../ledger');
+const { personAccountRef } = require('../person_account');
 
 const lineFields = `
     id: Int!, date: DateTime2!, codingRef: Int!, accountRef: Int!, typeRef: Int!, iDRef: Int,
@@ -365,8 +366,7 @@ function resolvers(store, control, helpers) {
     const common = { typeRef, iDRef: cash.id, date: cash.date, currencyRef: cash.currencyRef || 1,
       currencyRatioM: cash.currencyRatioM || 1, currencyRatioD: cash.currencyRatioD || 1,
       description: cash.description || '' };
-    const customer = store.customer(cash.customerRef);
-    const booked = [{ ...common, accountRef: customer ? customer.accountRef : 110300000 + (cash.customerRef || 0),
+    const booked = [{ ...common, accountRef: personAccountRef(store, cash.customerRef, cash.currencyRef),
       codingRef: 1103, creditor: cash.type ? amount : 0, debtor: cash.type ? 0 : amount }];
     if (box) booked.push({ ...common, accountRef: box.accountRef, codingRef: 1101,
       debtor: cash.type ? amount : 0, creditor: cash.type ? 0 : amount });

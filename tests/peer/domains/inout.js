@@ -6,6 +6,7 @@
 // other way round; the money paid against it is a document of its own.
 
 const ledger = require('../ledger');
+const { personAccountRef } = require('../person_account');
 
 const typeDefs = /* GraphQL */ `
   enum InOutField { id date }
@@ -50,22 +51,27 @@ function resolvers(store, control, helpers) {
   const codingName = (id) => ((store.accounting.codings || []).find((c) => c.id === id) || { name: '' }).name;
   // The kind a document's settlement names (the TransType index of Income or Outgo).
   const kindOf = (d) => (d.type ? 13 : 14);
-  // One settlement per document, as the server keeps one per invoice: on the party's account,
-  // no lines until money is paid against it.
+  // The party's account in the document's currency.
+  const partyAccount = (d) => personAccountRef(store, d.customerRef, d.currencyRef);
+  // One settlement per document, as the server keeps one per invoice: on the party's account
+  // in the document's currency, no lines until money is paid against it.
   const settle = (d) => {
-    const customer = store.customer(d.customerRef);
     store.accounting.settlements.push({ id: store.newId(), date: d.date, refTable: kindOf(d), refID: d.id,
-      statusRef: 0, accountFromRef: customer ? customer.accountRef : 0, rateM: 1, rateD: 1, subject: null,
+      statusRef: 0, accountFromRef: store.customer(d.customerRef) ? partyAccount(d) : 0, rateM: 1, rateD: 1, subject: null,
       sumDebtor: 0, sumCreditor: 0, items: [] });
+  };
+  // A changed document's settlement follows its party (another customer, another currency).
+  const followParty = (before, d) => {
+    const s = store.accounting.settlements.find((x) => x.refID === before.id && x.refTable === kindOf(before));
+    if (s) s.accountFromRef = store.customer(d.customerRef) ? partyAccount(d) : 0;
   };
   const ownLines = (d) => (l) => l.iDRef === d.id && (l.typeRef === 13 || l.typeRef === 14);
   const book = (d) => {
-    const customer = store.customer(d.customerRef);
     const amount = d.amount || 0;
     const common = { typeRef: kindOf(d), iDRef: d.id, date: d.date, description: d.description || '',
       currencyRef: d.currencyRef || 1, currencyRatioM: d.currencyRatioM || 1, currencyRatioD: d.currencyRatioD || 1 };
     ledger.repost(store, ownLines(d), [
-      { ...common, accountRef: customer ? customer.accountRef : 110300000 + (d.customerRef || 0), codingRef: 1103,
+      { ...common, accountRef: partyAccount(d), codingRef: 1103,
         debtor: d.type ? amount : 0, creditor: d.type ? 0 : amount },
       { ...common, accountRef: d.subRef, codingRef: d.subRef, debtor: d.type ? 0 : amount, creditor: d.type ? amount : 0 },
     ].map(ledger.sameIds(store, ownLines(d))));
@@ -98,7 +104,9 @@ function resolvers(store, control, helpers) {
     },
     inoutUpdate: ({ updateInOutData }) => {
       const d = rows.mustFind(store.inouts, updateInOutData.id, 'document');
+      const before = { ...d };
       Object.assign(d, updateInOutData);
+      followParty(before, d);
       book(d);
       return out(d);
     },

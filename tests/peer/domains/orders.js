@@ -15,9 +15,17 @@
 // A sale or purchase (not a pre-invoice) adds one stock-ledger (cardex) line per invoice line,
 // its remain the product's stock after it, and moves the product's stock (tests/peer/stock.js);
 // an invoice changed or removed takes its lines back out first.
+// While the setting sell_productReservedMode is on (the seed's "true"; off only for "no" or
+// "false") a pre-sale reserves its goods: each line's base quantity is added to the product's
+// reservedValue, which the client takes off the stock it shows as free. A pre-sale changed
+// (into a sale too) or removed gives back what it reserved first, whatever the setting is then.
+// A reset puts the seeded setting back and forgets the reservations with the seeded products.
+// The money of an invoice in a currency other than the default is booked on the customer's
+// account in that currency (person_account.js), the journal line and the settlement alike.
 
 const { GraphQLError } = require('graphql');
 const ledger = require('../ledger');
+const { personAccountRef } = require('../person_account');
 const stock = require('../stock');
 
 const orderHead = `
@@ -79,24 +87,43 @@ const typeDefs = /* GraphQL */ `
 `;
 
 const negativeSetting = 'software_allowNegativeProductSell';
+const reservedSetting = 'sell_productReservedMode';
 
 function init(store, seed) {
   store.orders = (seed.orders || []).map((o) => ({ ...o }));
   const row = (seed.settings || []).find((s) => s.name === negativeSetting);
   store.negativeSellSeed = row ? row.value : 'true';
+  const reserved = (seed.settings || []).find((s) => s.name === reservedSetting);
+  store.reservedModeSeed = reserved ? reserved.value : null;
+  store.reservations = new Map(); // pre-sale id -> [[product, base quantity reserved]]
 }
 
-function setNegativeSell(store, value) {
-  let row = (store.settings || []).find((s) => s.name === negativeSetting);
+function setSetting(store, name, value) {
+  let row = (store.settings || []).find((s) => s.name === name);
   if (!row) {
-    row = { name: negativeSetting, value };
+    row = { name, value };
     store.settings.push(row);
   }
   row.value = value;
 }
 
+function setNegativeSell(store, value) {
+  setSetting(store, negativeSetting, value);
+}
+
+// Off only when the row says no or false, in any letter case; on when it is missing.
+function reservedMode(store) {
+  const row = (store.settings || []).find((s) => s.name === reservedSetting);
+  return !row || !['no', 'false'].includes(String(row.value).toLowerCase());
+}
+
 function command(cmd, store) {
-  if (cmd.reset) setNegativeSell(store, store.negativeSellSeed);
+  if (cmd.reset) {
+    setNegativeSell(store, store.negativeSellSeed);
+    if (store.reservedModeSeed !== null) setSetting(store, reservedSetting, store.reservedModeSeed);
+    else store.settings = (store.settings || []).filter((s) => s.name !== reservedSetting);
+    store.reservations = new Map();
+  }
   const c = cmd.orders;
   if (!c) return null;
   if (c.allowNegativeSell !== undefined) setNegativeSell(store, c.allowNegativeSell ? 'true' : 'false');
@@ -155,6 +182,20 @@ function resolvers(store, control, helpers) {
   };
   // The invoice's stock-ledger lines out again, their goods back in stock (or out again).
   const removeCardex = (o) => stock.unpost(store, (c) => c.refId === o.id && c.refTable === o.type);
+  // A pre-sale's goods held for its customer, and what it held given back.
+  const reserve = (o) => {
+    if (o.type !== 15 || !reservedMode(store)) return;
+    const held = [];
+    for (const i of o.items) {
+      const value = i.quantity * (i.unitRatio || 1);
+      if (stock.reserve(store, i.productRef, value)) held.push([i.productRef, value]);
+    }
+    store.reservations.set(o.id, held);
+  };
+  const release = (o) => {
+    for (const [id, value] of store.reservations.get(o.id) || []) stock.reserve(store, id, -value);
+    store.reservations.delete(o.id);
+  };
   // The product's name in the catalogue, as the server names a line's product.
   const catalogueName = (id) => ((store.productIndex && store.productIndex.get(id)) || {}).name || '';
   const customerOut = (id) => {
@@ -219,13 +260,13 @@ function resolvers(store, control, helpers) {
   // The invoice's journal line on the customer's account: a sale charges the customer with
   // what is payable, a purchase credits them with it.
   const invoiceLine = (o) => {
-    const customer = store.customer(o.customerRef);
     const sum = o.items.reduce((s, i) => s + i.sum, 0);
     const payable = o.realsum !== undefined && o.realsum !== null ? o.realsum : sum - (o.discount || 0) + (o.tax || 0);
     const amount = moneyMoves(o.type) ? payable : 0;
     return {
       date: o.date, typeRef: o.type, iDRef: o.id, docRef: 0, ownerRef: o.OwnerRef || 0,
-      accountRef: customer.accountRef, codingRef: 1103, description: o.description || '',
+      accountRef: personAccountRef(store, o.customerRef, o.currencyRef), codingRef: 1103,
+      description: o.description || '',
       currencyRef: o.currencyRef || 1, currencyRatioM: o.currencyRatioM || 1, currencyRatioD: o.currencyRatioD || 1,
       creditor: credited(o.type) ? amount : 0, debtor: credited(o.type) ? 0 : amount,
     };
@@ -239,9 +280,8 @@ function resolvers(store, control, helpers) {
   };
   // The invoice's journal line and settlement, as the server posts them.
   const post = (o) => {
-    const customer = store.customer(o.customerRef);
     const settle = { id: store.newId(), date: o.date, refTable: o.type, refID: o.id, statusRef: 0,
-      accountFromRef: customer.accountRef, rateM: 1, rateD: 1, subject: null };
+      accountFromRef: personAccountRef(store, o.customerRef, o.currencyRef), rateM: 1, rateD: 1, subject: null };
     o.docID = settle.id;
     const [line] = ledger.post(store, [invoiceLine(o)]);
     settle.items = [settleItem(o, settle, line.id)];
@@ -250,13 +290,17 @@ function resolvers(store, control, helpers) {
     accounting().settlements.push(settle);
   };
   // An invoice changed: its line booked again under the same id. Its settlement is the
-  // settlement screens' to change; it only follows a change of kind.
+  // settlement screens' to change; it only follows a change of kind and of the party's account
+  // (another customer, or another currency), as the line does.
   const repost = (o, previousType) => {
     const own = ownLine({ ...o, type: previousType });
     const old = accounting().lines.find(own);
     ledger.repost(store, own, [{ ...invoiceLine(o), id: old ? old.id : undefined }]);
     const settle = accounting().settlements.find((s) => s.refID === o.id && s.refTable === previousType);
-    if (settle) settle.refTable = o.type;
+    if (settle) {
+      settle.refTable = o.type;
+      settle.accountFromRef = personAccountRef(store, o.customerRef, o.currencyRef);
+    }
   };
   const unpost = (o) => {
     ledger.unpost(store, (l) => l.iDRef === o.id && l.typeRef === o.type);
@@ -304,6 +348,7 @@ function resolvers(store, control, helpers) {
       post(o);
       store.orders.push(o);
       addCardex(o);
+      reserve(o);
       return shown(ctx, orderOut(o));
     },
     OrderUpdate: ({ updateOrderData }, ctx) => {
@@ -315,6 +360,7 @@ function resolvers(store, control, helpers) {
       const profit = o.profit;
       const previousType = o.type;
       removeCardex(o);
+      release(o);
       Object.assign(o, head);
       o.items = rows(o, items);
       if (keep) {
@@ -323,6 +369,7 @@ function resolvers(store, control, helpers) {
       }
       repost(o, previousType);
       addCardex(o);
+      reserve(o);
       return shown(ctx, orderOut(o));
     },
     OrderRemove: ({ id }, ctx) => {
@@ -330,6 +377,7 @@ function resolvers(store, control, helpers) {
       store.orders.splice(store.orders.indexOf(o), 1);
       unpost(o);
       removeCardex(o);
+      release(o);
       return shown(ctx, orderOut(o));
     },
   };

@@ -1,10 +1,14 @@
 'use strict';
-// Wastage entries: a quantity of a product written off. The writes answer the id alone. A new
-// entry adds its stock-ledger (cardex) line and moves the product's stock: up for a positive
-// contrast, down for the others; a changed or removed entry takes its line out first. A unit's
-// ratio is a Float, as a product unit's is: a unit of 12.5 pieces books 12.5 a unit.
+// Wastage entries: a quantity of a product written off, or brought in. The writes answer the id
+// alone. A new entry adds its stock-ledger (cardex) line and moves the product's stock: up for a
+// positive contrast (a surplus found in the store) and for produced goods, down for the others;
+// a changed or removed entry takes its line out first. A unit's ratio is a Float, as a product
+// unit's is: a unit of 12.5 pieces books 12.5 a unit.
 
 const stock = require('../stock');
+
+// The kinds that bring goods into stock: ContrastPositive and Production.
+const goodsIn = (type) => type === 21 || type === 25;
 
 const wastageFields = `
     productRef: Int, value: Float, date: DateTime2, description: String, type: Int, amount: Float,
@@ -51,7 +55,7 @@ function resolvers(store, control, helpers) {
     if (!p) return;
     const value = (w.value || 0) * (w.unitRatio || 1);
     const fee = value ? (w.amount || 0) / value : 0;
-    stock.post(store, p.id, w.type === 21 ? value : -value, { date: w.date || new Date().toISOString(),
+    stock.post(store, p.id, goodsIn(w.type) ? value : -value, { date: w.date || new Date().toISOString(),
       refTable: w.type || 20, fee, refId: w.id, sum: w.amount || 0, productItemRef: null,
       currencyRef: w.currencyRef || 1, currencyRatioM: 1, currencyRatioD: 1,
       ProductItem: { id: 0, unitName: w.unitName || '', unitRatio: w.unitRatio || 1 },
