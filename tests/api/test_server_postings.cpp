@@ -3,6 +3,7 @@
 // entry's goods out of stock or into it, the money of a document in another currency on the
 // person's account in that currency, and the settlement of a document whose party changed.
 
+#include "../support/awaited.h"
 #include "repository_fixture.h"
 
 #include "api/accounting_repositories.h"
@@ -23,10 +24,7 @@ using namespace kv;
 
 namespace {
 
-template<typename T> T waited(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
+using test::waited;
 
 // The seed's tea: a stock of 10, 3 of it reserved. The program shows 7 free and 3 reserved.
 constexpr qint64 tea = 1;

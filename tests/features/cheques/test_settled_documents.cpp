@@ -4,6 +4,7 @@
 // screen's update finds the line it holds and the saved sums follow the new amount.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/awaited.h"
 
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
@@ -29,17 +30,8 @@ using T = TransType;
 // The documents a party's settlement holds a line of.
 enum class Held { Receipt, Cash, ChequeRec, ChequePay, Expense };
 
-template<typename V> V waited(QCoro::Task<V> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-template<typename R> R made(const ApiResult<R> &result, const char *what)
-{
-    if (!result.data())
-        qFatal("no %s: %s", what, qPrintable(errorMessageOf(result)));
-    return *result.data();
-}
+using test::made;
+using test::waited;
 
 constexpr qint64 customer = 4;
 

@@ -5,6 +5,7 @@
 // reference the cheque forms take from its account.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/awaited.h"
 
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
@@ -26,17 +27,8 @@ namespace {
 using T = TransType;
 using S = LastactCheqeType;
 
-template<typename V> V waited(QCoro::Task<V> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-template<typename R> R made(const ApiResult<R> &result, const char *what)
-{
-    if (!result.data())
-        qFatal("no %s: %s", what, qPrintable(errorMessageOf(result)));
-    return *result.data();
-}
+using test::made;
+using test::waited;
 
 constexpr qint64 customer = 4;
 constexpr qint64 bank1 = 1102001; // bank account 1's ledger
