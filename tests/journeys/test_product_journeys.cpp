@@ -313,8 +313,11 @@ private Q_SLOTS:
             if (v.toObject().value(u"productRef"_s).toInteger() == tea)
                 remain = v.toObject().value(u"valueR"_s).toDouble();
         QCOMPARE(remain, before - 1);
-        QTRY_COMPARE_WITH_TIMEOUT(ProductCatalog().findInCachedList(tea)->value, before - reserved - 1,
-                                  20000);
+        const auto inCatalogue = [] {
+            const std::optional<Product> p = ProductCatalog().findInCachedList(tea);
+            return p ? p->value : -1.0;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(inCatalogue(), before - reserved - 1, 20000);
 
         settingValues().workMode = int(WorkMode::Online);
         auto backToBoth = qScopeGuard([] { settingValues().workMode = int(WorkMode::Both); });
