@@ -97,6 +97,24 @@ inline bool pressNewInvoiceTile(const Journey &j, TransType kind)
     return false;
 }
 
+// From the home page: a new sale on the desk, the customer picked on its customer bar by typing
+// `search`; the desk, or null when one of the steps does not come.
+inline InvoiceFormPage *openSaleFor(Journey &j, const QString &search)
+{
+    if (!j.click(QStringLiteral("destination_home")))
+        return nullptr;
+    // The menu's tiles come a turn after the menu.
+    if (!QTest::qWaitFor([&j] { return pressNewInvoiceTile(j, TransType::Sell); }, 5000))
+        return nullptr;
+    InvoiceFormPage *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = shownDesk(j)) != nullptr; }, 10000))
+        return nullptr;
+    QPushButton *bar = page->header()->customerBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    return pickCustomer(j, search) ? page : nullptr;
+}
+
 // A code scanned into the desk's grid, then F3: true once the one-line invoice is stored.
 inline bool scanAndSave(const Journey &j, InvoiceFormPage *page, const QString &code)
 {

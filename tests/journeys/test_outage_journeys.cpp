@@ -108,15 +108,7 @@ class TestOutageJourneys : public QObject
     // From the home page: a new sale on the desk, Cab Traders picked on its customer bar.
     static void openSaleForCab(test::Journey &j, InvoiceFormPage *&page)
     {
-        QVERIFY(j.click(u"destination_home"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
-        // The menu's tiles come a turn after the menu.
-        QTRY_VERIFY_WITH_TIMEOUT(test::pressNewInvoiceTile(j, TransType::Sell), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
-        QPushButton *bar = page->header()->customerBar();
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Space);
-        QVERIFY(test::pickCustomer(j, u"Cab"_s));
+        QVERIFY((page = test::openSaleFor(j, u"Cab"_s)));
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, u"Cab Traders"_s, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
     }
@@ -204,16 +196,8 @@ private Q_SLOTS:
         QVERIFY(isLocalId(customer.data()->id));
         // The invoice for that customer, made on the desk: the "Sell" tile, the customer
         // picked on the customer bar by typing, a scan, F3.
-        QVERIFY(j.click(u"destination_home"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
-        // The menu's tiles come a turn after the menu.
-        QTRY_VERIFY_WITH_TIMEOUT(test::pressNewInvoiceTile(j, TransType::Sell), 5000);
-        InvoiceFormPage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
-        QPushButton *bar = page->header()->customerBar();
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Space);
-        QVERIFY(test::pickCustomer(j, u"offline-cust"_s));
+        InvoiceFormPage *page = test::openSaleFor(j, u"offline-cust"_s);
+        QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.id, customer.data()->id, 5000);
         // The device's catalogue, filled after signing in, answers the scan.
         QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);

@@ -295,14 +295,8 @@ private Q_SLOTS:
         const double reserved = onServer(u"reservedValue"_s);
         QVERIFY(before - reserved >= 1);
 
-        QVERIFY(j.click(u"destination_home"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(test::pressNewInvoiceTile(j, TransType::Sell), 5000);
-        InvoiceFormPage *desk = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((desk = test::shownDesk(j)), 10000);
-        QPushButton *bar = desk->header()->customerBar();
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Space);
-        QVERIFY(test::pickCustomer(j, u"Cab"_s));
+        InvoiceFormPage *desk = test::openSaleFor(j, u"Cab"_s);
+        QVERIFY(desk);
         QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
         QVERIFY(test::scanAndSave(j, desk, u"00123"_s));
         QVERIFY(!isLocalId(test::desk(j).order().id));
