@@ -571,7 +571,9 @@ private Q_SLOTS:
         pressOnDesk(j, Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(!desk(j).order().change, 15000);
         QCOMPARE(j.peer.requestCount(u"OrderUpdate"_s), updates + 1);
-        QCOMPARE(localStock(j, 2), coffeeBefore - 1);
+        // The server moves the product's stock too: a pass over changed products whose answer
+        // was on its way before the update can bring the stock before it, until the next pass.
+        QTRY_COMPARE_WITH_TIMEOUT(localStock(j, 2), coffeeBefore - 1, 25000);
     }
 
     // The same sale under the Kurdish profile, and in windows 1099 and 599 wide (the cart page)
